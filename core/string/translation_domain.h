@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/object/ref_counted.h"
+#include "core/string/string_name.h"
+#include "core/string/ustring.h"
+
+// A set of translations with its own settings. Here it carries the
+// pseudolocalization settings and transform: text rewritten so that it stays
+// readable but looks foreign, optionally longer and marked right-to-left, so
+// that untranslated strings and layouts that cannot grow stand out.
+class TranslationDomain : public RefCounted {
+	OVCLASS(TranslationDomain, RefCounted);
+
+	struct PseudolocalizationConfig {
+		bool enabled = false;
+		bool accents_enabled = true;
+		bool double_vowels_enabled = false;
+		bool fake_bidi_enabled = false;
+		bool override_enabled = false;
+		bool skip_placeholders_enabled = true;
+		float expansion_ratio = 0.0f;
+		String prefix = "[";
+		String suffix = "]";
+	};
+
+	PseudolocalizationConfig pseudolocalization;
+
+	// A printf placeholder ("%s", "%d", ...) starts at p_index and is to be kept.
+	bool _is_placeholder(const String &p_message, int p_index) const;
+
+	String _get_override_string(const String &p_message) const;
+	String _double_vowels(const String &p_message) const;
+	String _replace_with_accented_string(const String &p_message) const;
+	String _wrap_with_fakebidi_characters(const String &p_message) const;
+	String _add_padding(const String &p_message, int p_length) const;
+
+public:
+	bool is_pseudolocalization_enabled() const { return pseudolocalization.enabled; }
+	void set_pseudolocalization_enabled(bool p_enabled) { pseudolocalization.enabled = p_enabled; }
+	bool is_pseudolocalization_accents_enabled() const { return pseudolocalization.accents_enabled; }
+	void set_pseudolocalization_accents_enabled(bool p_enabled) { pseudolocalization.accents_enabled = p_enabled; }
+	bool is_pseudolocalization_double_vowels_enabled() const { return pseudolocalization.double_vowels_enabled; }
+	void set_pseudolocalization_double_vowels_enabled(bool p_enabled) { pseudolocalization.double_vowels_enabled = p_enabled; }
+	bool is_pseudolocalization_fake_bidi_enabled() const { return pseudolocalization.fake_bidi_enabled; }
+	void set_pseudolocalization_fake_bidi_enabled(bool p_enabled) { pseudolocalization.fake_bidi_enabled = p_enabled; }
+	bool is_pseudolocalization_override_enabled() const { return pseudolocalization.override_enabled; }
+	void set_pseudolocalization_override_enabled(bool p_enabled) { pseudolocalization.override_enabled = p_enabled; }
+	bool is_pseudolocalization_skip_placeholders_enabled() const { return pseudolocalization.skip_placeholders_enabled; }
+	void set_pseudolocalization_skip_placeholders_enabled(bool p_enabled) { pseudolocalization.skip_placeholders_enabled = p_enabled; }
+	float get_pseudolocalization_expansion_ratio() const { return pseudolocalization.expansion_ratio; }
+	void set_pseudolocalization_expansion_ratio(float p_ratio) { pseudolocalization.expansion_ratio = p_ratio; }
+	String get_pseudolocalization_prefix() const { return pseudolocalization.prefix; }
+	void set_pseudolocalization_prefix(const String &p_prefix) { pseudolocalization.prefix = p_prefix; }
+	String get_pseudolocalization_suffix() const { return pseudolocalization.suffix; }
+	void set_pseudolocalization_suffix(const String &p_suffix) { pseudolocalization.suffix = p_suffix; }
+
+	// Applies the transform whether or not pseudolocalization is enabled; the
+	// empty message stays empty.
+	StringName pseudolocalize(const StringName &p_message) const;
+
+	TranslationDomain() {}
+};
