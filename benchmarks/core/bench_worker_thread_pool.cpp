@@ -66,6 +66,31 @@ void BM_GroupTask(benchmark::State &state) {
 BENCHMARK(BM_GroupTask<1>)->Name("BM_GroupTask/light")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GroupTask<100>)->Name("BM_GroupTask/heavy")->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The light work again, with each group element covering a chunk of 1000 items:
+// how callers keep the per-element claim out of the way.
+constexpr uint32_t CHUNK = 1000;
+
+void run_chunk(void *p_output, uint32_t p_chunk) {
+	Output *output = static_cast<Output *>(p_output);
+	const uint32_t end = (p_chunk + 1) * CHUNK;
+	for (uint32_t i = p_chunk * CHUNK; i < end; i++) {
+		output->values[i] = element_work<1>(i);
+	}
+}
+
+void BM_GroupTaskChunked(benchmark::State &state) {
+	WorkerThreadPool *pool = bench_pool();
+	Output output;
+	for (auto _ : state) {
+		const WorkerThreadPool::GroupID id = pool->add_native_group_task(&run_chunk, &output, int(ELEMENTS / CHUNK), -1, true);
+		pool->wait_for_group_task_completion(id);
+		benchmark::ClobberMemory();
+	}
+	state.counters["threads"] = pool->get_thread_count();
+	state.SetItemsProcessed(int64_t(state.iterations()) * ELEMENTS);
+}
+BENCHMARK(BM_GroupTaskChunked)->Name("BM_GroupTask/light_chunked")->Unit(benchmark::kMillisecond)->UseRealTime();
+
 template <int ROUNDS>
 void BM_PlainLoop(benchmark::State &state) {
 	Output output;

@@ -5,9 +5,9 @@
 #include "core/object/method_bind.h"
 #include "core/object/script_instance.h"
 #include "core/object/script_language.h"
+#include "core/string/node_path.h"
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
-#include "core/string/node_path.h"
 #include "core/variant/array.h"
 #include "core/variant/typed_array.h"
 

@@ -41,138 +41,162 @@ struct OVInstanceBindingCallbacks {
 // _property_can_revert, _property_get_revert, _notification) along the class
 // chain. Those handlers are plain protected members; a class declares only the
 // ones it needs. _bind_methods, when declared, is a protected static member.
-#define OVCLASS(m_class, m_inherits)                                                                                               \
-private:                                                                                                                           \
-	friend class ::ClassDB;                                                                                                        \
-                                                                                                                                   \
-public:                                                                                                                            \
-	typedef m_class self_type;                                                                                                     \
-	typedef m_inherits super_type;                                                                                                 \
-	static _FORCE_INLINE_ void *get_class_ptr_static() {                                                                           \
-		static char class_tag;                                                                                                     \
-		return &class_tag;                                                                                                         \
-	}                                                                                                                              \
-	virtual bool is_class_ptr(void *p_ptr) const override {                                                                        \
-		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                                                 \
-	}                                                                                                                              \
-	static OVType *get_ovtype_static() {                                                                                           \
-		static OVType *type_record = nullptr;                                                                                      \
-		static std::atomic<bool> type_record_made{ false };                                                                        \
-		if (type_record_made.load(std::memory_order_acquire)) {                                                                    \
-			return type_record;                                                                                                    \
-		}                                                                                                                          \
-		static BinaryMutex type_record_mutex;                                                                                      \
-		MutexLock lock(type_record_mutex);                                                                                         \
-		if (!type_record_made.load(std::memory_order_relaxed)) {                                                                   \
-			type_record = memnew(OVType(m_inherits::get_ovtype_static(), StringName(#m_class)));                                   \
-			OVType::register_for_cleanup(&type_record);                                                                            \
-			type_record_made.store(true, std::memory_order_release);                                                               \
-		}                                                                                                                          \
-		return type_record;                                                                                                        \
-	}                                                                                                                              \
-	virtual OVType *get_ovtype() const override { return get_ovtype_static(); }                                                    \
-	static void initialize_class() {                                                                                               \
-		static std::atomic<bool> class_set_up{ false };                                                                            \
-		if (class_set_up.load(std::memory_order_acquire)) {                                                                        \
-			return;                                                                                                                \
-		}                                                                                                                          \
-		static BinaryMutex class_set_up_mutex;                                                                                     \
-		MutexLock lock(class_set_up_mutex);                                                                                        \
-		if (class_set_up.load(std::memory_order_relaxed)) {                                                                        \
-			return;                                                                                                                \
-		}                                                                                                                          \
-		m_inherits::initialize_class();                                                                                            \
-		Object::_add_class_to_class_db(get_ovtype_static(), m_inherits::get_ovtype_static());                                      \
-		get_ovtype_static()->initialize();                                                                                         \
-		if (m_class::_get_bind_methods() != m_inherits::_get_bind_methods()) {                                                     \
-			m_class::_get_bind_methods()();                                                                                        \
-		}                                                                                                                          \
-		if (m_class::_get_bind_compatibility_methods() != m_inherits::_get_bind_compatibility_methods()) {                         \
-			m_class::_get_bind_compatibility_methods()();                                                                          \
-		}                                                                                                                          \
-		class_set_up.store(true, std::memory_order_release);                                                                       \
-	}                                                                                                                              \
-	static const StringName &get_class_static_name() {                                                                             \
-		initialize_class();                                                                                                        \
-		return get_ovtype_static()->get_name();                                                                                    \
-	}                                                                                                                              \
-	static String get_class_static() { return String(#m_class); }                                                                  \
-                                                                                                                                   \
-protected:                                                                                                                         \
-	virtual void _initialize_classv() override { initialize_class(); }                                                             \
-	static void (*_get_bind_methods())() { return &m_class::_bind_methods; }                                                       \
-	static void (*_get_bind_compatibility_methods())() { return &m_class::_bind_compatibility_methods; }                           \
-	static constexpr auto _get_get() { return &m_class::_get; }                                                                    \
-	static constexpr auto _get_set() { return &m_class::_set; }                                                                    \
-	static constexpr auto _get_get_property_list() { return &m_class::_get_property_list; }                                        \
-	static constexpr auto _get_validate_property() { return &m_class::_validate_property; }                                        \
-	static constexpr auto _get_property_can_revert() { return &m_class::_property_can_revert; }                                    \
-	static constexpr auto _get_property_get_revert() { return &m_class::_property_get_revert; }                                    \
-	static constexpr auto _get_notification() { return &m_class::_notification; }                                                  \
-	virtual bool _set_chain(const StringName &p_name, const Variant &p_value) override {                                           \
-		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_set)) {                                                       \
-			if (m_class::_set(p_name, p_value)) {                                                                                  \
-				return true;                                                                                                       \
-			}                                                                                                                      \
-		}                                                                                                                          \
-		return m_inherits::_set_chain(p_name, p_value);                                                                            \
-	}                                                                                                                              \
-	virtual bool _get_chain(const StringName &p_name, Variant &r_ret) const override {                                             \
-		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_get)) {                                                       \
-			if (m_class::_get(p_name, r_ret)) {                                                                                    \
-				return true;                                                                                                       \
-			}                                                                                                                      \
-		}                                                                                                                          \
-		return m_inherits::_get_chain(p_name, r_ret);                                                                              \
-	}                                                                                                                              \
-	virtual void _get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {                            \
-		if (!p_reversed) {                                                                                                         \
-			m_inherits::_get_property_list_chain(p_list, p_reversed);                                                              \
-		}                                                                                                                          \
+#define OVCLASS(m_class, m_inherits)                                                                                                    \
+private:                                                                                                                                \
+	friend class ::ClassDB;                                                                                                             \
+                                                                                                                                        \
+public:                                                                                                                                 \
+	typedef m_class self_type;                                                                                                          \
+	typedef m_inherits super_type;                                                                                                      \
+	static _FORCE_INLINE_ void *get_class_ptr_static() {                                                                                \
+		static char class_tag;                                                                                                          \
+		return &class_tag;                                                                                                              \
+	}                                                                                                                                   \
+	virtual bool is_class_ptr(void *p_ptr) const override {                                                                             \
+		return p_ptr == get_class_ptr_static() || m_inherits::is_class_ptr(p_ptr);                                                      \
+	}                                                                                                                                   \
+	static OVType *get_ovtype_static() {                                                                                                \
+		static OVType *type_record = nullptr;                                                                                           \
+		static std::atomic<bool> type_record_made{ false };                                                                             \
+		if (type_record_made.load(std::memory_order_acquire)) {                                                                         \
+			return type_record;                                                                                                         \
+		}                                                                                                                               \
+		static BinaryMutex type_record_mutex;                                                                                           \
+		MutexLock lock(type_record_mutex);                                                                                              \
+		if (!type_record_made.load(std::memory_order_relaxed)) {                                                                        \
+			type_record = memnew(OVType(m_inherits::get_ovtype_static(), StringName(#m_class)));                                        \
+			OVType::register_for_cleanup(&type_record);                                                                                 \
+			type_record_made.store(true, std::memory_order_release);                                                                    \
+		}                                                                                                                               \
+		return type_record;                                                                                                             \
+	}                                                                                                                                   \
+	virtual OVType *get_ovtype() const override {                                                                                       \
+		return get_ovtype_static();                                                                                                     \
+	}                                                                                                                                   \
+	static void initialize_class() {                                                                                                    \
+		static std::atomic<bool> class_set_up{ false };                                                                                 \
+		if (class_set_up.load(std::memory_order_acquire)) {                                                                             \
+			return;                                                                                                                     \
+		}                                                                                                                               \
+		static BinaryMutex class_set_up_mutex;                                                                                          \
+		MutexLock lock(class_set_up_mutex);                                                                                             \
+		if (class_set_up.load(std::memory_order_relaxed)) {                                                                             \
+			return;                                                                                                                     \
+		}                                                                                                                               \
+		m_inherits::initialize_class();                                                                                                 \
+		Object::_add_class_to_class_db(get_ovtype_static(), m_inherits::get_ovtype_static());                                           \
+		get_ovtype_static()->initialize();                                                                                              \
+		if (m_class::_get_bind_methods() != m_inherits::_get_bind_methods()) {                                                          \
+			m_class::_get_bind_methods()();                                                                                             \
+		}                                                                                                                               \
+		if (m_class::_get_bind_compatibility_methods() != m_inherits::_get_bind_compatibility_methods()) {                              \
+			m_class::_get_bind_compatibility_methods()();                                                                               \
+		}                                                                                                                               \
+		class_set_up.store(true, std::memory_order_release);                                                                            \
+	}                                                                                                                                   \
+	static const StringName &get_class_static_name() {                                                                                  \
+		initialize_class();                                                                                                             \
+		return get_ovtype_static()->get_name();                                                                                         \
+	}                                                                                                                                   \
+	static String get_class_static() {                                                                                                  \
+		return String(#m_class);                                                                                                        \
+	}                                                                                                                                   \
+                                                                                                                                        \
+protected:                                                                                                                              \
+	virtual void _initialize_classv() override {                                                                                        \
+		initialize_class();                                                                                                             \
+	}                                                                                                                                   \
+	static void (*_get_bind_methods())() {                                                                                              \
+		return &m_class::_bind_methods;                                                                                                 \
+	}                                                                                                                                   \
+	static void (*_get_bind_compatibility_methods())() {                                                                                \
+		return &m_class::_bind_compatibility_methods;                                                                                   \
+	}                                                                                                                                   \
+	static constexpr auto _get_get() {                                                                                                  \
+		return &m_class::_get;                                                                                                          \
+	}                                                                                                                                   \
+	static constexpr auto _get_set() {                                                                                                  \
+		return &m_class::_set;                                                                                                          \
+	}                                                                                                                                   \
+	static constexpr auto _get_get_property_list() {                                                                                    \
+		return &m_class::_get_property_list;                                                                                            \
+	}                                                                                                                                   \
+	static constexpr auto _get_validate_property() {                                                                                    \
+		return &m_class::_validate_property;                                                                                            \
+	}                                                                                                                                   \
+	static constexpr auto _get_property_can_revert() {                                                                                  \
+		return &m_class::_property_can_revert;                                                                                          \
+	}                                                                                                                                   \
+	static constexpr auto _get_property_get_revert() {                                                                                  \
+		return &m_class::_property_get_revert;                                                                                          \
+	}                                                                                                                                   \
+	static constexpr auto _get_notification() {                                                                                         \
+		return &m_class::_notification;                                                                                                 \
+	}                                                                                                                                   \
+	virtual bool _set_chain(const StringName &p_name, const Variant &p_value) override {                                                \
+		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_set)) {                                                            \
+			if (m_class::_set(p_name, p_value)) {                                                                                       \
+				return true;                                                                                                            \
+			}                                                                                                                           \
+		}                                                                                                                               \
+		return m_inherits::_set_chain(p_name, p_value);                                                                                 \
+	}                                                                                                                                   \
+	virtual bool _get_chain(const StringName &p_name, Variant &r_ret) const override {                                                  \
+		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_get)) {                                                            \
+			if (m_class::_get(p_name, r_ret)) {                                                                                         \
+				return true;                                                                                                            \
+			}                                                                                                                           \
+		}                                                                                                                               \
+		return m_inherits::_get_chain(p_name, r_ret);                                                                                   \
+	}                                                                                                                                   \
+	virtual void _get_property_list_chain(List<PropertyInfo> *p_list, bool p_reversed) const override {                                 \
+		if (!p_reversed) {                                                                                                              \
+			m_inherits::_get_property_list_chain(p_list, p_reversed);                                                                   \
+		}                                                                                                                               \
 		p_list->push_back(PropertyInfo(Variant::NIL, String(#m_class), PROPERTY_HINT_NONE, String(#m_class), PROPERTY_USAGE_CATEGORY)); \
-		Object::_class_db_property_list(get_ovtype_static()->get_name(), p_list, this);                                           \
-		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_get_property_list)) {                                         \
-			m_class::_get_property_list(p_list);                                                                                   \
-		}                                                                                                                          \
-		if (p_reversed) {                                                                                                          \
-			m_inherits::_get_property_list_chain(p_list, p_reversed);                                                              \
-		}                                                                                                                          \
-	}                                                                                                                              \
-	virtual void _validate_property_chain(PropertyInfo &p_property) const override {                                               \
-		m_inherits::_validate_property_chain(p_property);                                                                          \
-		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_validate_property)) {                                         \
-			m_class::_validate_property(p_property);                                                                               \
-		}                                                                                                                          \
-	}                                                                                                                              \
-	virtual bool _property_can_revert_chain(const StringName &p_name) const override {                                             \
-		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_property_can_revert)) {                                       \
-			if (m_class::_property_can_revert(p_name)) {                                                                           \
-				return true;                                                                                                       \
-			}                                                                                                                      \
-		}                                                                                                                          \
-		return m_inherits::_property_can_revert_chain(p_name);                                                                     \
-	}                                                                                                                              \
-	virtual bool _property_get_revert_chain(const StringName &p_name, Variant &r_ret) const override {                             \
-		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_property_get_revert)) {                                       \
-			if (m_class::_property_get_revert(p_name, r_ret)) {                                                                    \
-				return true;                                                                                                       \
-			}                                                                                                                      \
-		}                                                                                                                          \
-		return m_inherits::_property_get_revert_chain(p_name, r_ret);                                                              \
-	}                                                                                                                              \
-	virtual void _notification_forward_chain(int p_notification) override {                                                        \
-		m_inherits::_notification_forward_chain(p_notification);                                                                   \
-		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_notification)) {                                              \
-			m_class::_notification(p_notification);                                                                                \
-		}                                                                                                                          \
-	}                                                                                                                              \
-	virtual void _notification_backward_chain(int p_notification) override {                                                       \
-		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_notification)) {                                              \
-			m_class::_notification(p_notification);                                                                                \
-		}                                                                                                                          \
-		m_inherits::_notification_backward_chain(p_notification);                                                                  \
-	}                                                                                                                              \
-                                                                                                                                   \
+		Object::_class_db_property_list(get_ovtype_static()->get_name(), p_list, this);                                                 \
+		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_get_property_list)) {                                              \
+			m_class::_get_property_list(p_list);                                                                                        \
+		}                                                                                                                               \
+		if (p_reversed) {                                                                                                               \
+			m_inherits::_get_property_list_chain(p_list, p_reversed);                                                                   \
+		}                                                                                                                               \
+	}                                                                                                                                   \
+	virtual void _validate_property_chain(PropertyInfo &p_property) const override {                                                    \
+		m_inherits::_validate_property_chain(p_property);                                                                               \
+		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_validate_property)) {                                              \
+			m_class::_validate_property(p_property);                                                                                    \
+		}                                                                                                                               \
+	}                                                                                                                                   \
+	virtual bool _property_can_revert_chain(const StringName &p_name) const override {                                                  \
+		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_property_can_revert)) {                                            \
+			if (m_class::_property_can_revert(p_name)) {                                                                                \
+				return true;                                                                                                            \
+			}                                                                                                                           \
+		}                                                                                                                               \
+		return m_inherits::_property_can_revert_chain(p_name);                                                                          \
+	}                                                                                                                                   \
+	virtual bool _property_get_revert_chain(const StringName &p_name, Variant &r_ret) const override {                                  \
+		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_property_get_revert)) {                                            \
+			if (m_class::_property_get_revert(p_name, r_ret)) {                                                                         \
+				return true;                                                                                                            \
+			}                                                                                                                           \
+		}                                                                                                                               \
+		return m_inherits::_property_get_revert_chain(p_name, r_ret);                                                                   \
+	}                                                                                                                                   \
+	virtual void _notification_forward_chain(int p_notification) override {                                                             \
+		m_inherits::_notification_forward_chain(p_notification);                                                                        \
+		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_notification)) {                                                   \
+			m_class::_notification(p_notification);                                                                                     \
+		}                                                                                                                               \
+	}                                                                                                                                   \
+	virtual void _notification_backward_chain(int p_notification) override {                                                            \
+		if constexpr (OVCLASS_DECLARES_OWN(m_class, m_inherits, _get_notification)) {                                                   \
+			m_class::_notification(p_notification);                                                                                     \
+		}                                                                                                                               \
+		m_inherits::_notification_backward_chain(p_notification);                                                                       \
+	}                                                                                                                                   \
+                                                                                                                                        \
 private:
 
 // The root of the object model. Objects are created with memnew, which runs
