@@ -218,11 +218,11 @@ using OvStringMap = HashMap<String, int>;
 using StdStringMap = std::unordered_map<std::string, int>;
 using AbslStringMap = absl::flat_hash_map<std::string, int>;
 
-#define OV_MAP_BENCHMARKS(m_name, m_map, m_key)                                                            \
-	BENCHMARK_TEMPLATE(BM_Insert, m_map, m_key)->Name("Insert/" m_name)->Arg(1000)->Arg(100000);           \
-	BENCHMARK_TEMPLATE(BM_FindHit, m_map, m_key)->Name("FindHit/" m_name)->Arg(1000)->Arg(100000);         \
-	BENCHMARK_TEMPLATE(BM_FindValue, m_map, m_key)->Name("FindValue/" m_name)->Arg(1000)->Arg(100000);     \
-	BENCHMARK_TEMPLATE(BM_FindMiss, m_map, m_key)->Name("FindMiss/" m_name)->Arg(1000)->Arg(100000);       \
+#define OV_MAP_BENCHMARKS(m_name, m_map, m_key)                                                        \
+	BENCHMARK_TEMPLATE(BM_Insert, m_map, m_key)->Name("Insert/" m_name)->Arg(1000)->Arg(100000);       \
+	BENCHMARK_TEMPLATE(BM_FindHit, m_map, m_key)->Name("FindHit/" m_name)->Arg(1000)->Arg(100000);     \
+	BENCHMARK_TEMPLATE(BM_FindValue, m_map, m_key)->Name("FindValue/" m_name)->Arg(1000)->Arg(100000); \
+	BENCHMARK_TEMPLATE(BM_FindMiss, m_map, m_key)->Name("FindMiss/" m_name)->Arg(1000)->Arg(100000);   \
 	BENCHMARK_TEMPLATE(BM_Erase, m_map, m_key)->Name("Erase/" m_name)->Arg(1000)->Arg(100000)
 
 OV_MAP_BENCHMARKS("HashMap<int,int>", OvIntMap, int);

@@ -96,177 +96,177 @@ constexpr bool ov_index_out_of_bounds(I p_index, S p_size) {
 
 // Failed conditions.
 
-#define ERR_FAIL_COND(m_cond)                                                                         \
-	if (unlikely(m_cond)) {                                                                           \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.");        \
-		return;                                                                                       \
-	} else                                                                                            \
+#define ERR_FAIL_COND(m_cond)                                                                 \
+	if (unlikely(m_cond)) {                                                                   \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true."); \
+		return;                                                                               \
+	} else                                                                                    \
 		((void)0)
 
-#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                              \
-	if (unlikely(m_cond)) {                                                                           \
+#define ERR_FAIL_COND_MSG(m_cond, m_msg)                                                             \
+	if (unlikely(m_cond)) {                                                                          \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.", m_msg); \
-		return;                                                                                       \
-	} else                                                                                            \
+		return;                                                                                      \
+	} else                                                                                           \
 		((void)0)
 
-#define ERR_FAIL_COND_EDMSG(m_cond, m_msg)                                                                  \
-	if (unlikely(m_cond)) {                                                                                 \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.", m_msg, true); \
-		return;                                                                                             \
-	} else                                                                                                  \
-		((void)0)
-
-#define ERR_FAIL_COND_V(m_cond, m_retval)                                                                                \
-	if (unlikely(m_cond)) {                                                                                              \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Returning: " #m_retval);    \
-		return m_retval;                                                                                                 \
-	} else                                                                                                               \
-		((void)0)
-
-#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                                        \
-	if (unlikely(m_cond)) {                                                                                                 \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Returning: " #m_retval, m_msg); \
-		return m_retval;                                                                                                    \
-	} else                                                                                                                  \
-		((void)0)
-
-#define ERR_FAIL_COND_V_EDMSG(m_cond, m_retval, m_msg)                                                                            \
-	if (unlikely(m_cond)) {                                                                                                       \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Returning: " #m_retval, m_msg, true); \
-		return m_retval;                                                                                                          \
-	} else                                                                                                                        \
-		((void)0)
-
-#define ERR_CONTINUE(m_cond)                                                                                   \
-	if (unlikely(m_cond)) {                                                                                    \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Continuing.");     \
-		continue;                                                                                              \
-	} else                                                                                                     \
-		((void)0)
-
-#define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                        \
-	if (unlikely(m_cond)) {                                                                                    \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Continuing.", m_msg); \
-		continue;                                                                                              \
-	} else                                                                                                     \
-		((void)0)
-
-#define ERR_CONTINUE_EDMSG(m_cond, m_msg)                                                                            \
-	if (unlikely(m_cond)) {                                                                                          \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Continuing.", m_msg, true); \
-		continue;                                                                                                    \
-	} else                                                                                                           \
-		((void)0)
-
-#define ERR_BREAK(m_cond)                                                                                  \
+#define ERR_FAIL_COND_EDMSG(m_cond, m_msg)                                                                 \
 	if (unlikely(m_cond)) {                                                                                \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Breaking.");   \
-		break;                                                                                             \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true.", m_msg, true); \
+		return;                                                                                            \
 	} else                                                                                                 \
 		((void)0)
 
-#define ERR_BREAK_MSG(m_cond, m_msg)                                                                          \
-	if (unlikely(m_cond)) {                                                                                   \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Breaking.", m_msg); \
-		break;                                                                                                \
-	} else                                                                                                    \
+#define ERR_FAIL_COND_V(m_cond, m_retval)                                                                           \
+	if (unlikely(m_cond)) {                                                                                         \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Returning: " #m_retval); \
+		return m_retval;                                                                                            \
+	} else                                                                                                          \
 		((void)0)
 
-#define ERR_BREAK_EDMSG(m_cond, m_msg)                                                                              \
-	if (unlikely(m_cond)) {                                                                                         \
+#define ERR_FAIL_COND_V_MSG(m_cond, m_retval, m_msg)                                                                       \
+	if (unlikely(m_cond)) {                                                                                                \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Returning: " #m_retval, m_msg); \
+		return m_retval;                                                                                                   \
+	} else                                                                                                                 \
+		((void)0)
+
+#define ERR_FAIL_COND_V_EDMSG(m_cond, m_retval, m_msg)                                                                           \
+	if (unlikely(m_cond)) {                                                                                                      \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Returning: " #m_retval, m_msg, true); \
+		return m_retval;                                                                                                         \
+	} else                                                                                                                       \
+		((void)0)
+
+#define ERR_CONTINUE(m_cond)                                                                              \
+	if (unlikely(m_cond)) {                                                                               \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Continuing."); \
+		continue;                                                                                         \
+	} else                                                                                                \
+		((void)0)
+
+#define ERR_CONTINUE_MSG(m_cond, m_msg)                                                                          \
+	if (unlikely(m_cond)) {                                                                                      \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Continuing.", m_msg); \
+		continue;                                                                                                \
+	} else                                                                                                       \
+		((void)0)
+
+#define ERR_CONTINUE_EDMSG(m_cond, m_msg)                                                                              \
+	if (unlikely(m_cond)) {                                                                                            \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Continuing.", m_msg, true); \
+		continue;                                                                                                      \
+	} else                                                                                                             \
+		((void)0)
+
+#define ERR_BREAK(m_cond)                                                                               \
+	if (unlikely(m_cond)) {                                                                             \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Breaking."); \
+		break;                                                                                          \
+	} else                                                                                              \
+		((void)0)
+
+#define ERR_BREAK_MSG(m_cond, m_msg)                                                                           \
+	if (unlikely(m_cond)) {                                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Breaking.", m_msg); \
+		break;                                                                                                 \
+	} else                                                                                                     \
+		((void)0)
+
+#define ERR_BREAK_EDMSG(m_cond, m_msg)                                                                               \
+	if (unlikely(m_cond)) {                                                                                          \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_cond "\" is true. Breaking.", m_msg, true); \
-		break;                                                                                                      \
-	} else                                                                                                          \
+		break;                                                                                                       \
+	} else                                                                                                           \
 		((void)0)
 
 // Null parameters.
 
-#define ERR_FAIL_NULL(m_param)                                                                         \
-	if (unlikely((m_param) == nullptr)) {                                                              \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.");        \
-		return;                                                                                        \
-	} else                                                                                             \
+#define ERR_FAIL_NULL(m_param)                                                                 \
+	if (unlikely((m_param) == nullptr)) {                                                      \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null."); \
+		return;                                                                                \
+	} else                                                                                     \
 		((void)0)
 
-#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                              \
-	if (unlikely((m_param) == nullptr)) {                                                              \
+#define ERR_FAIL_NULL_MSG(m_param, m_msg)                                                             \
+	if (unlikely((m_param) == nullptr)) {                                                             \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg); \
-		return;                                                                                        \
-	} else                                                                                             \
+		return;                                                                                       \
+	} else                                                                                            \
 		((void)0)
 
-#define ERR_FAIL_NULL_EDMSG(m_param, m_msg)                                                                  \
-	if (unlikely((m_param) == nullptr)) {                                                                    \
+#define ERR_FAIL_NULL_EDMSG(m_param, m_msg)                                                                 \
+	if (unlikely((m_param) == nullptr)) {                                                                   \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg, true); \
-		return;                                                                                              \
-	} else                                                                                                   \
+		return;                                                                                             \
+	} else                                                                                                  \
 		((void)0)
 
-#define ERR_FAIL_NULL_V(m_param, m_retval)                                                             \
-	if (unlikely((m_param) == nullptr)) {                                                              \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.");        \
-		return m_retval;                                                                               \
-	} else                                                                                             \
+#define ERR_FAIL_NULL_V(m_param, m_retval)                                                     \
+	if (unlikely((m_param) == nullptr)) {                                                      \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null."); \
+		return m_retval;                                                                       \
+	} else                                                                                     \
 		((void)0)
 
-#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                  \
-	if (unlikely((m_param) == nullptr)) {                                                              \
+#define ERR_FAIL_NULL_V_MSG(m_param, m_retval, m_msg)                                                 \
+	if (unlikely((m_param) == nullptr)) {                                                             \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg); \
-		return m_retval;                                                                               \
-	} else                                                                                             \
+		return m_retval;                                                                              \
+	} else                                                                                            \
 		((void)0)
 
-#define ERR_FAIL_NULL_V_EDMSG(m_param, m_retval, m_msg)                                                      \
-	if (unlikely((m_param) == nullptr)) {                                                                    \
+#define ERR_FAIL_NULL_V_EDMSG(m_param, m_retval, m_msg)                                                     \
+	if (unlikely((m_param) == nullptr)) {                                                                   \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Parameter \"" #m_param "\" is null.", m_msg, true); \
-		return m_retval;                                                                                     \
-	} else                                                                                                   \
+		return m_retval;                                                                                    \
+	} else                                                                                                  \
 		((void)0)
 
 // Indices outside 0..size-1. The unsigned forms exist for callers that want to
 // say so; both compare by value whatever the operand types.
 
-#define ERR_FAIL_INDEX(m_index, m_size)                                                                        \
-	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                              \
+#define ERR_FAIL_INDEX(m_index, m_size)                                                                             \
+	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                    \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size); \
-		return;                                                                                                \
-	} else                                                                                                     \
+		return;                                                                                                     \
+	} else                                                                                                          \
 		((void)0)
 
-#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                    \
-	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, m_msg); \
-		return;                                                                                                       \
-	} else                                                                                                            \
-		((void)0)
-
-#define ERR_FAIL_INDEX_EDMSG(m_index, m_size, m_msg)                                                                        \
+#define ERR_FAIL_INDEX_MSG(m_index, m_size, m_msg)                                                                         \
 	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                           \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, m_msg, true); \
-		return;                                                                                                             \
-	} else                                                                                                                  \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, m_msg); \
+		return;                                                                                                            \
+	} else                                                                                                                 \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                            \
-	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                              \
+#define ERR_FAIL_INDEX_EDMSG(m_index, m_size, m_msg)                                                                             \
+	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                                 \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, m_msg, true); \
+		return;                                                                                                                  \
+	} else                                                                                                                       \
+		((void)0)
+
+#define ERR_FAIL_INDEX_V(m_index, m_size, m_retval)                                                                 \
+	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                    \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size); \
-		return m_retval;                                                                                       \
-	} else                                                                                                     \
+		return m_retval;                                                                                            \
+	} else                                                                                                          \
 		((void)0)
 
-#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                        \
-	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                     \
-		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, m_msg); \
-		return m_retval;                                                                                              \
-	} else                                                                                                            \
-		((void)0)
-
-#define ERR_FAIL_INDEX_V_EDMSG(m_index, m_size, m_retval, m_msg)                                                            \
+#define ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)                                                             \
 	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                           \
+		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, m_msg); \
+		return m_retval;                                                                                                   \
+	} else                                                                                                                 \
+		((void)0)
+
+#define ERR_FAIL_INDEX_V_EDMSG(m_index, m_size, m_retval, m_msg)                                                                 \
+	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                                 \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, m_msg, true); \
-		return m_retval;                                                                                                    \
-	} else                                                                                                                  \
+		return m_retval;                                                                                                         \
+	} else                                                                                                                       \
 		((void)0)
 
 #define ERR_FAIL_UNSIGNED_INDEX(m_index, m_size) ERR_FAIL_INDEX(m_index, m_size)
@@ -274,20 +274,20 @@ constexpr bool ov_index_out_of_bounds(I p_index, S p_size) {
 #define ERR_FAIL_UNSIGNED_INDEX_V(m_index, m_size, m_retval) ERR_FAIL_INDEX_V(m_index, m_size, m_retval)
 #define ERR_FAIL_UNSIGNED_INDEX_V_MSG(m_index, m_size, m_retval, m_msg) ERR_FAIL_INDEX_V_MSG(m_index, m_size, m_retval, m_msg)
 
-#define CRASH_BAD_INDEX(m_index, m_size)                                                                                       \
-	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                              \
+#define CRASH_BAD_INDEX(m_index, m_size)                                                                                             \
+	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                                     \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, "", false, true); \
-		flush_stdout();                                                                                                        \
-		GENERATE_TRAP();                                                                                                       \
-	} else                                                                                                                     \
+		flush_stdout();                                                                                                              \
+		GENERATE_TRAP();                                                                                                             \
+	} else                                                                                                                           \
 		((void)0)
 
-#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                               \
-	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                                 \
+#define CRASH_BAD_INDEX_MSG(m_index, m_size, m_msg)                                                                                     \
+	if (unlikely(ov_index_out_of_bounds((m_index), (m_size)))) {                                                                        \
 		report_index_error(FUNCTION_STR, __FILE__, __LINE__, int64_t(m_index), int64_t(m_size), #m_index, #m_size, m_msg, false, true); \
-		flush_stdout();                                                                                                           \
-		GENERATE_TRAP();                                                                                                          \
-	} else                                                                                                                        \
+		flush_stdout();                                                                                                                 \
+		GENERATE_TRAP();                                                                                                                \
+	} else                                                                                                                              \
 		((void)0)
 
 #define CRASH_BAD_UNSIGNED_INDEX(m_index, m_size) CRASH_BAD_INDEX(m_index, m_size)
@@ -295,46 +295,46 @@ constexpr bool ov_index_out_of_bounds(I p_index, S p_size) {
 
 // Unconditional failures.
 
-#define ERR_FAIL()                                                                      \
-	if (true) {                                                                         \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.");     \
-		return;                                                                         \
-	} else                                                                              \
+#define ERR_FAIL()                                                                 \
+	if (true) {                                                                    \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed."); \
+		return;                                                                    \
+	} else                                                                         \
 		((void)0)
 
-#define ERR_FAIL_MSG(m_msg)                                                             \
-	if (true) {                                                                         \
+#define ERR_FAIL_MSG(m_msg)                                                               \
+	if (true) {                                                                           \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg); \
-		return;                                                                         \
-	} else                                                                              \
+		return;                                                                           \
+	} else                                                                                \
 		((void)0)
 
-#define ERR_FAIL_EDMSG(m_msg)                                                                 \
-	if (true) {                                                                               \
+#define ERR_FAIL_EDMSG(m_msg)                                                                   \
+	if (true) {                                                                                 \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed.", m_msg, true); \
-		return;                                                                               \
-	} else                                                                                    \
+		return;                                                                                 \
+	} else                                                                                      \
 		((void)0)
 
-#define ERR_FAIL_V(m_retval)                                                                              \
-	if (true) {                                                                                           \
+#define ERR_FAIL_V(m_retval)                                                                             \
+	if (true) {                                                                                          \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " #m_retval); \
-		return m_retval;                                                                                  \
-	} else                                                                                                \
+		return m_retval;                                                                                 \
+	} else                                                                                               \
 		((void)0)
 
-#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                          \
-	if (true) {                                                                                                  \
+#define ERR_FAIL_V_MSG(m_retval, m_msg)                                                                         \
+	if (true) {                                                                                                 \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " #m_retval, m_msg); \
-		return m_retval;                                                                                         \
-	} else                                                                                                       \
+		return m_retval;                                                                                        \
+	} else                                                                                                      \
 		((void)0)
 
-#define ERR_FAIL_V_EDMSG(m_retval, m_msg)                                                                              \
-	if (true) {                                                                                                        \
+#define ERR_FAIL_V_EDMSG(m_retval, m_msg)                                                                             \
+	if (true) {                                                                                                       \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Method/function failed. Returning: " #m_retval, m_msg, true); \
-		return m_retval;                                                                                               \
-	} else                                                                                                             \
+		return m_retval;                                                                                              \
+	} else                                                                                                            \
 		((void)0)
 
 // Prints that go on: the message itself is the error text.
@@ -343,77 +343,77 @@ constexpr bool ov_index_out_of_bounds(I p_index, S p_size) {
 
 #define ERR_PRINT_ED(m_msg) report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, true)
 
-#define ERR_PRINT_ONCE(m_msg)                                                \
-	if (true) {                                                              \
-		static std::atomic<bool> ov_first_print_(true);                      \
-		if (ov_first_print_.exchange(false, std::memory_order_relaxed)) {    \
-			report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg);           \
-		}                                                                    \
-	} else                                                                   \
+#define ERR_PRINT_ONCE(m_msg)                                             \
+	if (true) {                                                           \
+		static std::atomic<bool> ov_first_print_(true);                   \
+		if (ov_first_print_.exchange(false, std::memory_order_relaxed)) { \
+			report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg);        \
+		}                                                                 \
+	} else                                                                \
 		((void)0)
 
 #define WARN_PRINT(m_msg) report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, false, ERROR_TYPE_WARNING)
 
 #define WARN_PRINT_ED(m_msg) report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, true, ERROR_TYPE_WARNING)
 
-#define WARN_PRINT_ONCE(m_msg)                                                            \
-	if (true) {                                                                           \
-		static std::atomic<bool> ov_first_print_(true);                                   \
-		if (ov_first_print_.exchange(false, std::memory_order_relaxed)) {                 \
+#define WARN_PRINT_ONCE(m_msg)                                                                \
+	if (true) {                                                                               \
+		static std::atomic<bool> ov_first_print_(true);                                       \
+		if (ov_first_print_.exchange(false, std::memory_order_relaxed)) {                     \
 			report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, false, ERROR_TYPE_WARNING); \
-		}                                                                                 \
-	} else                                                                                \
+		}                                                                                     \
+	} else                                                                                    \
 		((void)0)
 
 // A warning made only when verbose output is on; nothing is built otherwise.
-#define WARN_VERBOSE(m_msg)                                                                  \
-	if (is_print_verbose_enabled()) {                                                        \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, false, ERROR_TYPE_WARNING);    \
-	} else                                                                                   \
+#define WARN_VERBOSE(m_msg)                                                               \
+	if (is_print_verbose_enabled()) {                                                     \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, m_msg, false, ERROR_TYPE_WARNING); \
+	} else                                                                                \
 		((void)0)
 
 // Fatal checks: report, flush standard output, stop.
 
-#define CRASH_COND(m_cond)                                                                            \
-	if (unlikely(m_cond)) {                                                                           \
+#define CRASH_COND(m_cond)                                                                           \
+	if (unlikely(m_cond)) {                                                                          \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Condition \"" #m_cond "\" is true."); \
-		flush_stdout();                                                                               \
-		GENERATE_TRAP();                                                                              \
-	} else                                                                                            \
+		flush_stdout();                                                                              \
+		GENERATE_TRAP();                                                                             \
+	} else                                                                                           \
 		((void)0)
 
-#define CRASH_COND_MSG(m_cond, m_msg)                                                                        \
-	if (unlikely(m_cond)) {                                                                                  \
+#define CRASH_COND_MSG(m_cond, m_msg)                                                                       \
+	if (unlikely(m_cond)) {                                                                                 \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Condition \"" #m_cond "\" is true.", m_msg); \
-		flush_stdout();                                                                                      \
-		GENERATE_TRAP();                                                                                     \
-	} else                                                                                                   \
+		flush_stdout();                                                                                     \
+		GENERATE_TRAP();                                                                                    \
+	} else                                                                                                  \
 		((void)0)
 
-#define CRASH_NOW()                                                                          \
-	if (true) {                                                                              \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.");   \
-		flush_stdout();                                                                      \
-		GENERATE_TRAP();                                                                     \
-	} else                                                                                   \
+#define CRASH_NOW()                                                                       \
+	if (true) {                                                                           \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed."); \
+		flush_stdout();                                                                   \
+		GENERATE_TRAP();                                                                  \
+	} else                                                                                \
 		((void)0)
 
-#define CRASH_NOW_MSG(m_msg)                                                                       \
-	if (true) {                                                                                    \
-		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.", m_msg);  \
-		flush_stdout();                                                                            \
-		GENERATE_TRAP();                                                                           \
-	} else                                                                                         \
+#define CRASH_NOW_MSG(m_msg)                                                                     \
+	if (true) {                                                                                  \
+		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: Method/function failed.", m_msg); \
+		flush_stdout();                                                                          \
+		GENERATE_TRAP();                                                                         \
+	} else                                                                                       \
 		((void)0)
 
 // Internal consistency checks of development builds; compiled out otherwise.
 #ifdef DEV_ENABLED
-#define DEV_ASSERT(m_cond)                                                                                   \
-	if (unlikely(!(m_cond))) {                                                                               \
+#define DEV_ASSERT(m_cond)                                                                                     \
+	if (unlikely(!(m_cond))) {                                                                                 \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "FATAL: DEV_ASSERT failed  \"" #m_cond "\" is false."); \
-		flush_stdout();                                                                                      \
-		GENERATE_TRAP();                                                                                     \
-	} else                                                                                                   \
+		flush_stdout();                                                                                        \
+		GENERATE_TRAP();                                                                                       \
+	} else                                                                                                     \
 		((void)0)
 #else
 #define DEV_ASSERT(m_cond) ((void)0)

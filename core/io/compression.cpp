@@ -26,11 +26,11 @@ int32_t Compression::gzip_chunk = 16384;
 
 // FastLZ and zlib take C `int` sizes. The report names the limit as the 32-bit
 // literal it has always shown.
-#define FAIL_OVER_INT32_V_MSG(m_size, m_msg)                                                                                     \
-	if (unlikely((m_size) > INT32_MAX)) {                                                                                        \
+#define FAIL_OVER_INT32_V_MSG(m_size, m_msg)                                                                                       \
+	if (unlikely((m_size) > INT32_MAX)) {                                                                                          \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"" #m_size " > 2147483647i32\" is true. Returning: -1", m_msg); \
-		return -1;                                                                                                               \
-	} else                                                                                                                       \
+		return -1;                                                                                                                 \
+	} else                                                                                                                         \
 		((void)0)
 
 #define FASTLZ_COMPRESS_LIMIT_MSG "Cannot compress a FastLZ/LZ77 file 2 GiB or larger. LZ77 supports larger files, but FastLZ's implementation uses C++ `int` so is limited to 2 GiB. Consider using Zstd instead."

@@ -21,8 +21,8 @@ bool AABB::encloses(const AABB &p_aabb) const {
 	Vector3 dst_min = p_aabb.position;
 	Vector3 dst_max = p_aabb.position + p_aabb.size;
 	return src_min.x <= dst_min.x && src_max.x >= dst_max.x &&
-		   src_min.y <= dst_min.y && src_max.y >= dst_max.y &&
-		   src_min.z <= dst_min.z && src_max.z >= dst_max.z;
+		src_min.y <= dst_min.y && src_max.y >= dst_max.y &&
+		src_min.z <= dst_min.z && src_max.z >= dst_max.z;
 }
 
 bool AABB::has_point(const Vector3 &p_point) const {

@@ -13,8 +13,8 @@ struct AABB {
 	Vector3 size;
 
 	constexpr AABB() = default;
-	constexpr AABB(const Vector3 &p_pos, const Vector3 &p_size)
-		: position(p_pos), size(p_size) {}
+	constexpr AABB(const Vector3 &p_pos, const Vector3 &p_size) :
+			position(p_pos), size(p_size) {}
 
 	real_t get_volume() const { return size.x * size.y * size.z; }
 	bool has_volume() const { return size.x > 0.0f && size.y > 0.0f && size.z > 0.0f; }

@@ -4,8 +4,8 @@
 
 real_t Basis::determinant() const {
 	return rows[0][0] * (rows[1][1] * rows[2][2] - rows[2][1] * rows[1][2]) -
-		   rows[1][0] * (rows[0][1] * rows[2][2] - rows[2][1] * rows[0][2]) +
-		   rows[2][0] * (rows[0][1] * rows[1][2] - rows[1][1] * rows[0][2]);
+		rows[1][0] * (rows[0][1] * rows[2][2] - rows[2][1] * rows[0][2]) +
+		rows[2][0] * (rows[0][1] * rows[1][2] - rows[1][1] * rows[0][2]);
 }
 
 void Basis::invert() {
@@ -156,9 +156,7 @@ Quaternion Basis::get_quaternion() const {
 		temp[1] = ((rows[0][2] - rows[2][0]) * s);
 		temp[2] = ((rows[1][0] - rows[0][1]) * s);
 	} else {
-		int i = rows[0][0] < rows[1][1]
-					? (rows[1][1] < rows[2][2] ? 2 : 1)
-					: (rows[0][0] < rows[2][2] ? 2 : 0);
+		int i = rows[0][0] < rows[1][1] ? (rows[1][1] < rows[2][2] ? 2 : 1) : (rows[0][0] < rows[2][2] ? 2 : 0);
 		int j = (i + 1) % 3;
 		int k = (i + 2) % 3;
 
@@ -206,7 +204,7 @@ bool Basis::is_orthonormal() const {
 	const Vector3 y = get_column(1);
 	const Vector3 z = get_column(2);
 	return Math::is_equal_approx(x.length_squared(), 1.0f) && Math::is_equal_approx(y.length_squared(), 1.0f) && Math::is_equal_approx(z.length_squared(), 1.0f) &&
-		   Math::is_zero_approx(x.dot(y)) && Math::is_zero_approx(x.dot(z)) && Math::is_zero_approx(y.dot(z));
+		Math::is_zero_approx(x.dot(y)) && Math::is_zero_approx(x.dot(z)) && Math::is_zero_approx(y.dot(z));
 }
 
 bool Basis::is_rotation() const {
@@ -268,7 +266,7 @@ void Basis::get_axis_angle(Vector3 &r_axis, real_t &r_angle) const {
 	if (Math::abs(rows[0][1] - rows[1][0]) < epsilon && Math::abs(rows[0][2] - rows[2][0]) < epsilon && Math::abs(rows[1][2] - rows[2][1]) < epsilon) {
 		// A symmetric rotation matrix is the identity or a half turn.
 		const bool off_diagonal_zero = Math::abs(rows[0][1]) < epsilon && Math::abs(rows[1][0]) < epsilon && Math::abs(rows[0][2]) < epsilon &&
-				Math::abs(rows[2][0]) < epsilon && Math::abs(rows[1][2]) < epsilon && Math::abs(rows[2][1]) < epsilon;
+			Math::abs(rows[2][0]) < epsilon && Math::abs(rows[1][2]) < epsilon && Math::abs(rows[2][1]) < epsilon;
 		if (off_diagonal_zero && std::fabs((double)rows[0][0] + (double)rows[1][1] + (double)rows[2][2] - 3.0) < 3 * epsilon2) {
 			r_axis = Vector3(0, 1, 0);
 			r_angle = 0;

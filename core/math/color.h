@@ -16,10 +16,10 @@ struct Color {
 	float a = 1;
 
 	constexpr Color() = default;
-	constexpr Color(float p_r, float p_g, float p_b, float p_a = 1.0f)
-		: r(p_r), g(p_g), b(p_b), a(p_a) {}
-	constexpr Color(const Color &p_c, float p_a)
-		: r(p_c.r), g(p_c.g), b(p_c.b), a(p_a) {}
+	constexpr Color(float p_r, float p_g, float p_b, float p_a = 1.0f) :
+			r(p_r), g(p_g), b(p_b), a(p_a) {}
+	constexpr Color(const Color &p_c, float p_a) :
+			r(p_c.r), g(p_c.g), b(p_c.b), a(p_a) {}
 
 	const float &operator[](int p_idx) const {
 		switch (p_idx) {

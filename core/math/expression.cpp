@@ -752,8 +752,8 @@ Expression::ENode *Expression::_parse_expression() {
 	}
 	struct DepthGuard {
 		int &depth;
-		explicit DepthGuard(int &p_depth)
-			: depth(p_depth) { depth++; }
+		explicit DepthGuard(int &p_depth) :
+				depth(p_depth) { depth++; }
 		~DepthGuard() { depth--; }
 	} guard(parse_depth);
 

@@ -26,8 +26,8 @@ struct Projection {
 	};
 
 	constexpr Projection() = default;
-	constexpr Projection(const Vector4 &p_x, const Vector4 &p_y, const Vector4 &p_z, const Vector4 &p_w)
-		: columns{ p_x, p_y, p_z, p_w } {}
+	constexpr Projection(const Vector4 &p_x, const Vector4 &p_y, const Vector4 &p_z, const Vector4 &p_w) :
+			columns{ p_x, p_y, p_z, p_w } {}
 	// Columns 0..2 are the basis axes with w = 0, column 3 the origin with w = 1.
 	Projection(const Transform3D &p_transform);
 

@@ -50,15 +50,15 @@ bool has_sign(real_t p_x) {
 // Catmull-Rom through p_pre, p_from, p_to, p_post at equal spacing.
 real_t cubic_interpolate(real_t p_from, real_t p_to, real_t p_pre, real_t p_post, real_t p_weight) {
 	return 0.5f *
-			((p_from * 2.0f) +
-					(-p_pre + p_to) * p_weight +
-					(2.0f * p_pre - 5.0f * p_from + 4.0f * p_to - p_post) * (p_weight * p_weight) +
-					(-p_pre + 3.0f * p_from - 3.0f * p_to + p_post) * (p_weight * p_weight * p_weight));
+		((p_from * 2.0f) +
+			(-p_pre + p_to) * p_weight +
+			(2.0f * p_pre - 5.0f * p_from + 4.0f * p_to - p_post) * (p_weight * p_weight) +
+			(-p_pre + 3.0f * p_from - 3.0f * p_to + p_post) * (p_weight * p_weight * p_weight));
 }
 
 // Barry-Goldman evaluation for keys at arbitrary times; the start key is at time 0.
 real_t cubic_interpolate_in_time(real_t p_from, real_t p_to, real_t p_pre, real_t p_post, real_t p_weight,
-		real_t p_to_t, real_t p_pre_t, real_t p_post_t) {
+	real_t p_to_t, real_t p_pre_t, real_t p_post_t) {
 	const real_t t = Math::lerp(0.0f, p_to_t, p_weight);
 	const real_t a1 = Math::lerp(p_pre, p_from, p_pre_t == 0 ? 0.0f : (t - p_pre_t) / -p_pre_t);
 	const real_t a2_k = p_to_t == 0 ? 0.5f : t / p_to_t;
@@ -119,10 +119,10 @@ Quaternion Quaternion::from_euler(const Vector3 &p_euler) {
 	const real_t cos_a3 = Math::cos(half_a3);
 	const real_t sin_a3 = Math::sin(half_a3);
 	return Quaternion(
-			sin_a1 * cos_a2 * sin_a3 + cos_a1 * sin_a2 * cos_a3,
-			sin_a1 * cos_a2 * cos_a3 - cos_a1 * sin_a2 * sin_a3,
-			-sin_a1 * sin_a2 * cos_a3 + cos_a1 * cos_a2 * sin_a3,
-			sin_a1 * sin_a2 * sin_a3 + cos_a1 * cos_a2 * cos_a3);
+		sin_a1 * cos_a2 * sin_a3 + cos_a1 * sin_a2 * cos_a3,
+		sin_a1 * cos_a2 * cos_a3 - cos_a1 * sin_a2 * sin_a3,
+		-sin_a1 * sin_a2 * cos_a3 + cos_a1 * cos_a2 * sin_a3,
+		sin_a1 * sin_a2 * sin_a3 + cos_a1 * cos_a2 * cos_a3);
 }
 
 Quaternion Quaternion::slerpni(const Quaternion &p_to, real_t p_weight) const {
@@ -135,10 +135,10 @@ Quaternion Quaternion::slerpni(const Quaternion &p_to, real_t p_weight) const {
 	const real_t new_factor = Math::sin(theta * p_weight) * sin_t;
 	const real_t inv_factor = Math::sin((1.0f - p_weight) * theta) * sin_t;
 	return Quaternion(
-			inv_factor * x + new_factor * p_to.x,
-			inv_factor * y + new_factor * p_to.y,
-			inv_factor * z + new_factor * p_to.z,
-			inv_factor * w + new_factor * p_to.w);
+		inv_factor * x + new_factor * p_to.x,
+		inv_factor * y + new_factor * p_to.y,
+		inv_factor * z + new_factor * p_to.z,
+		inv_factor * w + new_factor * p_to.w);
 }
 
 namespace {
@@ -176,27 +176,27 @@ Quaternion Quaternion::spherical_cubic_interpolate(const Quaternion &p_b, const 
 	Quaternion ln_pre = (from_q.inverse() * pre_q).log();
 	Quaternion ln_post = (from_q.inverse() * post_q).log();
 	Quaternion ln(
-			cubic_interpolate(0, ln_to.x, ln_pre.x, ln_post.x, p_weight),
-			cubic_interpolate(0, ln_to.y, ln_pre.y, ln_post.y, p_weight),
-			cubic_interpolate(0, ln_to.z, ln_pre.z, ln_post.z, p_weight),
-			0);
+		cubic_interpolate(0, ln_to.x, ln_pre.x, ln_post.x, p_weight),
+		cubic_interpolate(0, ln_to.y, ln_pre.y, ln_post.y, p_weight),
+		cubic_interpolate(0, ln_to.z, ln_pre.z, ln_post.z, p_weight),
+		0);
 	const Quaternion q1 = from_q * ln.exp();
 
 	const Quaternion ln_from2 = (to_q.inverse() * from_q).log();
 	ln_pre = (to_q.inverse() * pre_q).log();
 	ln_post = (to_q.inverse() * post_q).log();
 	ln = Quaternion(
-			cubic_interpolate(ln_from2.x, 0, ln_pre.x, ln_post.x, p_weight),
-			cubic_interpolate(ln_from2.y, 0, ln_pre.y, ln_post.y, p_weight),
-			cubic_interpolate(ln_from2.z, 0, ln_pre.z, ln_post.z, p_weight),
-			0);
+		cubic_interpolate(ln_from2.x, 0, ln_pre.x, ln_post.x, p_weight),
+		cubic_interpolate(ln_from2.y, 0, ln_pre.y, ln_post.y, p_weight),
+		cubic_interpolate(ln_from2.z, 0, ln_pre.z, ln_post.z, p_weight),
+		0);
 	const Quaternion q2 = to_q * ln.exp();
 
 	return q1.slerp(q2, p_weight);
 }
 
 Quaternion Quaternion::spherical_cubic_interpolate_in_time(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight,
-		real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
+	real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const {
 	Quaternion from_q = *this;
 	Quaternion pre_q = p_pre_a;
 	Quaternion to_q = p_b;
@@ -207,20 +207,20 @@ Quaternion Quaternion::spherical_cubic_interpolate_in_time(const Quaternion &p_b
 	Quaternion ln_pre = (from_q.inverse() * pre_q).log();
 	Quaternion ln_post = (from_q.inverse() * post_q).log();
 	Quaternion ln(
-			cubic_interpolate_in_time(0, ln_to.x, ln_pre.x, ln_post.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			cubic_interpolate_in_time(0, ln_to.y, ln_pre.y, ln_post.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			cubic_interpolate_in_time(0, ln_to.z, ln_pre.z, ln_post.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			0);
+		cubic_interpolate_in_time(0, ln_to.x, ln_pre.x, ln_post.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+		cubic_interpolate_in_time(0, ln_to.y, ln_pre.y, ln_post.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+		cubic_interpolate_in_time(0, ln_to.z, ln_pre.z, ln_post.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+		0);
 	const Quaternion q1 = from_q * ln.exp();
 
 	const Quaternion ln_from = (to_q.inverse() * from_q).log();
 	ln_pre = (to_q.inverse() * pre_q).log();
 	ln_post = (to_q.inverse() * post_q).log();
 	ln = Quaternion(
-			cubic_interpolate_in_time(ln_from.x, 0, ln_pre.x, ln_post.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			cubic_interpolate_in_time(ln_from.y, 0, ln_pre.y, ln_post.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			cubic_interpolate_in_time(ln_from.z, 0, ln_pre.z, ln_post.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
-			0);
+		cubic_interpolate_in_time(ln_from.x, 0, ln_pre.x, ln_post.x, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+		cubic_interpolate_in_time(ln_from.y, 0, ln_pre.y, ln_post.y, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+		cubic_interpolate_in_time(ln_from.z, 0, ln_pre.z, ln_post.z, p_weight, p_b_t, p_pre_a_t, p_post_b_t),
+		0);
 	const Quaternion q2 = to_q * ln.exp();
 
 	return q1.slerp(q2, p_weight);

@@ -15,8 +15,8 @@ struct Quaternion {
 	real_t w = 1;
 
 	constexpr Quaternion() = default;
-	constexpr Quaternion(real_t p_x, real_t p_y, real_t p_z, real_t p_w)
-		: x(p_x), y(p_y), z(p_z), w(p_w) {}
+	constexpr Quaternion(real_t p_x, real_t p_y, real_t p_z, real_t p_w) :
+			x(p_x), y(p_y), z(p_z), w(p_w) {}
 	// Rotation by p_angle radians about p_axis; the axis length is divided out,
 	// and a zero axis gives (0, 0, 0, 0).
 	Quaternion(const Vector3 &p_axis, real_t p_angle);
@@ -73,7 +73,7 @@ struct Quaternion {
 	Quaternion slerpni(const Quaternion &p_to, real_t p_weight) const;
 	Quaternion spherical_cubic_interpolate(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight) const;
 	Quaternion spherical_cubic_interpolate_in_time(const Quaternion &p_b, const Quaternion &p_pre_a, const Quaternion &p_post_b, real_t p_weight,
-			real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
+		real_t p_b_t, real_t p_pre_a_t, real_t p_post_b_t) const;
 
 	Vector3 xform(const Vector3 &p_v) const;
 	Vector3 xform_inv(const Vector3 &p_v) const { return inverse().xform(p_v); }

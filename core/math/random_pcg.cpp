@@ -16,8 +16,8 @@ void RandomPCG::_seed_pcg(uint64_t p_seed, uint64_t p_inc) {
 	rand();
 }
 
-RandomPCG::RandomPCG(uint64_t p_seed, uint64_t p_inc)
-	: current_seed(p_seed), current_inc(p_inc) {
+RandomPCG::RandomPCG(uint64_t p_seed, uint64_t p_inc) :
+		current_seed(p_seed), current_inc(p_inc) {
 	_seed_pcg(current_seed, current_inc);
 }
 

@@ -14,10 +14,10 @@ struct Rect2 {
 	Size2 size;
 
 	constexpr Rect2() = default;
-	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height)
-		: position(p_x, p_y), size(p_width, p_height) {}
-	constexpr Rect2(const Point2 &p_pos, const Size2 &p_size)
-		: position(p_pos), size(p_size) {}
+	constexpr Rect2(real_t p_x, real_t p_y, real_t p_width, real_t p_height) :
+			position(p_x, p_y), size(p_width, p_height) {}
+	constexpr Rect2(const Point2 &p_pos, const Size2 &p_size) :
+			position(p_pos), size(p_size) {}
 
 	const Vector2 &get_position() const { return position; }
 	void set_position(const Vector2 &p_pos) { position = p_pos; }
@@ -47,8 +47,8 @@ struct Rect2 {
 	}
 	bool encloses(const Rect2 &p_rect) const {
 		return (p_rect.position.x >= position.x) && (p_rect.position.y >= position.y) &&
-			   ((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
-			   ((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
+			((p_rect.position.x + p_rect.size.x) <= (position.x + size.x)) &&
+			((p_rect.position.y + p_rect.size.y) <= (position.y + size.y));
 	}
 	// The end edges are outside the rectangle.
 	bool has_point(const Point2 &p_point) const {

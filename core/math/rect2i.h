@@ -12,10 +12,10 @@ struct Rect2i {
 	Size2i size;
 
 	constexpr Rect2i() = default;
-	constexpr Rect2i(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height)
-		: position(p_x, p_y), size(p_width, p_height) {}
-	constexpr Rect2i(const Point2i &p_pos, const Size2i &p_size)
-		: position(p_pos), size(p_size) {}
+	constexpr Rect2i(int32_t p_x, int32_t p_y, int32_t p_width, int32_t p_height) :
+			position(p_x, p_y), size(p_width, p_height) {}
+	constexpr Rect2i(const Point2i &p_pos, const Size2i &p_size) :
+			position(p_pos), size(p_size) {}
 
 	const Point2i &get_position() const { return position; }
 	void set_position(const Point2i &p_pos) { position = p_pos; }

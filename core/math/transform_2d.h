@@ -12,10 +12,10 @@ struct Transform2D {
 	Vector2 columns[3] = { Vector2(1, 0), Vector2(0, 1), Vector2() };
 
 	constexpr Transform2D() = default;
-	constexpr Transform2D(real_t p_xx, real_t p_xy, real_t p_yx, real_t p_yy, real_t p_ox, real_t p_oy)
-		: columns{ Vector2(p_xx, p_xy), Vector2(p_yx, p_yy), Vector2(p_ox, p_oy) } {}
-	constexpr Transform2D(const Vector2 &p_x, const Vector2 &p_y, const Vector2 &p_origin)
-		: columns{ p_x, p_y, p_origin } {}
+	constexpr Transform2D(real_t p_xx, real_t p_xy, real_t p_yx, real_t p_yy, real_t p_ox, real_t p_oy) :
+			columns{ Vector2(p_xx, p_xy), Vector2(p_yx, p_yy), Vector2(p_ox, p_oy) } {}
+	constexpr Transform2D(const Vector2 &p_x, const Vector2 &p_y, const Vector2 &p_origin) :
+			columns{ p_x, p_y, p_origin } {}
 	// x axis (cos r, sin r), y axis (-sin r, cos r).
 	Transform2D(real_t p_rotation, const Vector2 &p_origin);
 	Transform2D(real_t p_rotation, const Size2 &p_scale, real_t p_skew, const Vector2 &p_origin);

@@ -19,8 +19,8 @@ struct Vector2 {
 	real_t y = 0;
 
 	constexpr Vector2() = default;
-	constexpr Vector2(real_t p_x, real_t p_y)
-		: x(p_x), y(p_y) {}
+	constexpr Vector2(real_t p_x, real_t p_y) :
+			x(p_x), y(p_y) {}
 
 	const real_t &operator[](int p_axis) const { return p_axis == 0 ? x : y; }
 	real_t &operator[](int p_axis) { return p_axis == 0 ? x : y; }

@@ -21,8 +21,8 @@ struct Vector2i {
 	int32_t y = 0;
 
 	constexpr Vector2i() = default;
-	constexpr Vector2i(int32_t p_x, int32_t p_y)
-		: x(p_x), y(p_y) {}
+	constexpr Vector2i(int32_t p_x, int32_t p_y) :
+			x(p_x), y(p_y) {}
 
 	const int32_t &operator[](int p_axis) const { return p_axis == 0 ? x : y; }
 	int32_t &operator[](int p_axis) { return p_axis == 0 ? x : y; }

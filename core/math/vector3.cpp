@@ -116,9 +116,9 @@ Basis Vector3::outer(const Vector3 &p_with) const {
 
 Vector3 Vector3::snapped(const Vector3 &p_step) const {
 	return Vector3(
-			(real_t)Math::snapped((double)x, (double)p_step.x),
-			(real_t)Math::snapped((double)y, (double)p_step.y),
-			(real_t)Math::snapped((double)z, (double)p_step.z));
+		(real_t)Math::snapped((double)x, (double)p_step.x),
+		(real_t)Math::snapped((double)y, (double)p_step.y),
+		(real_t)Math::snapped((double)z, (double)p_step.z));
 }
 
 Vector3::operator String() const {

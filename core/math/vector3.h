@@ -23,8 +23,8 @@ struct Vector3 {
 	real_t z = 0;
 
 	constexpr Vector3() = default;
-	constexpr Vector3(real_t p_x, real_t p_y, real_t p_z)
-		: x(p_x), y(p_y), z(p_z) {}
+	constexpr Vector3(real_t p_x, real_t p_y, real_t p_z) :
+			x(p_x), y(p_y), z(p_z) {}
 
 	const real_t &operator[](int p_axis) const { return p_axis == 0 ? x : (p_axis == 1 ? y : z); }
 	real_t &operator[](int p_axis) { return p_axis == 0 ? x : (p_axis == 1 ? y : z); }

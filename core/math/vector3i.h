@@ -23,8 +23,8 @@ struct Vector3i {
 	int32_t z = 0;
 
 	constexpr Vector3i() = default;
-	constexpr Vector3i(int32_t p_x, int32_t p_y, int32_t p_z)
-		: x(p_x), y(p_y), z(p_z) {}
+	constexpr Vector3i(int32_t p_x, int32_t p_y, int32_t p_z) :
+			x(p_x), y(p_y), z(p_z) {}
 
 	const int32_t &operator[](int p_axis) const { return p_axis == 0 ? x : (p_axis == 1 ? y : z); }
 	int32_t &operator[](int p_axis) { return p_axis == 0 ? x : (p_axis == 1 ? y : z); }

@@ -23,8 +23,8 @@ struct Vector4 {
 	real_t w = 0;
 
 	constexpr Vector4() = default;
-	constexpr Vector4(real_t p_x, real_t p_y, real_t p_z, real_t p_w)
-		: x(p_x), y(p_y), z(p_z), w(p_w) {}
+	constexpr Vector4(real_t p_x, real_t p_y, real_t p_z, real_t p_w) :
+			x(p_x), y(p_y), z(p_z), w(p_w) {}
 
 	const real_t &operator[](int p_axis) const {
 		switch (p_axis) {

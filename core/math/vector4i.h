@@ -25,8 +25,8 @@ struct Vector4i {
 	int32_t w = 0;
 
 	constexpr Vector4i() = default;
-	constexpr Vector4i(int32_t p_x, int32_t p_y, int32_t p_z, int32_t p_w)
-		: x(p_x), y(p_y), z(p_z), w(p_w) {}
+	constexpr Vector4i(int32_t p_x, int32_t p_y, int32_t p_z, int32_t p_w) :
+			x(p_x), y(p_y), z(p_z), w(p_w) {}
 
 	const int32_t &operator[](int p_axis) const {
 		switch (p_axis) {

@@ -63,7 +63,8 @@ class CallableCustomMethodPointer : public CallableCustomMethodPointerBase {
 	struct Data {
 		T *instance;
 		uint64_t object_id;
-		R (T::*method)(P...);
+		R (T::*method)
+		(P...);
 	} data;
 
 	template <size_t... Is>
@@ -110,7 +111,8 @@ class CallableCustomMethodPointerC : public CallableCustomMethodPointerBase {
 	struct Data {
 		T *instance;
 		uint64_t object_id;
-		R (T::*method)(P...) const;
+		R (T::*method)
+		(P...) const;
 	} data;
 
 	template <size_t... Is>
@@ -155,7 +157,8 @@ public:
 template <typename R, typename... P>
 class CallableCustomStaticMethodPointer : public CallableCustomMethodPointerBase {
 	struct Data {
-		R (*method)(P...);
+		R (*method)
+		(P...);
 	} data;
 
 	template <size_t... Is>

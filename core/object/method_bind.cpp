@@ -73,8 +73,8 @@ uint32_t MethodBind::get_hash() const {
 	return mi.get_compatibility_hash();
 }
 
-MethodBindVarArgBase::MethodBindVarArgBase(const MethodInfo &p_info, const PropertyInfo &p_return, bool p_returns, bool p_return_nil_is_variant)
-	: method_info(p_info) {
+MethodBindVarArgBase::MethodBindVarArgBase(const MethodInfo &p_info, const PropertyInfo &p_return, bool p_returns, bool p_return_nil_is_variant) :
+		method_info(p_info) {
 	method_info.return_val = p_return;
 	if (p_return_nil_is_variant) {
 		method_info.return_val.usage |= PROPERTY_USAGE_NIL_IS_VARIANT;

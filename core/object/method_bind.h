@@ -197,8 +197,8 @@ public:
 		_ptrcall(p_object, p_args, r_ret, std::index_sequence_for<P...>{});
 	}
 
-	explicit MethodBindFixed(Method p_method)
-		: method(p_method) {
+	explicit MethodBindFixed(Method p_method) :
+			method(p_method) {
 		_set_const(IS_CONST);
 		_set_static(IS_STATIC);
 		_set_returns(RETURNS);
@@ -275,8 +275,8 @@ public:
 		return BindTypeOf<R>::to_variant((static_cast<T *>(p_object)->*method)(p_args, p_arg_count, r_error));
 	}
 
-	MethodBindVarArgTR(Method p_method, const MethodInfo &p_info, bool p_return_nil_is_variant)
-		: MethodBindVarArgBase(p_info, BindTypeOf<R>::get_info(), true, p_return_nil_is_variant), method(p_method) {}
+	MethodBindVarArgTR(Method p_method, const MethodInfo &p_info, bool p_return_nil_is_variant) :
+			MethodBindVarArgBase(p_info, BindTypeOf<R>::get_info(), true, p_return_nil_is_variant), method(p_method) {}
 };
 
 template <typename T>
@@ -290,8 +290,8 @@ public:
 		return Variant();
 	}
 
-	MethodBindVarArgT(Method p_method, const MethodInfo &p_info, bool p_return_nil_is_variant)
-		: MethodBindVarArgBase(p_info, PropertyInfo(), false, p_return_nil_is_variant), method(p_method) {}
+	MethodBindVarArgT(Method p_method, const MethodInfo &p_info, bool p_return_nil_is_variant) :
+			MethodBindVarArgBase(p_info, PropertyInfo(), false, p_return_nil_is_variant), method(p_method) {}
 };
 
 template <typename T, typename R>

@@ -26,9 +26,9 @@ struct BindEnumName {
 	static const char *get() { return ""; }
 };
 
-#define BIND_ENUM_TYPE_NAME(m_enum, m_name)  \
-	template <>                              \
-	struct BindEnumName<m_enum> {            \
+#define BIND_ENUM_TYPE_NAME(m_enum, m_name)         \
+	template <>                                     \
+	struct BindEnumName<m_enum> {                   \
 		static const char *get() { return m_name; } \
 	};
 
@@ -95,32 +95,32 @@ struct BindType<Variant> {
 };
 
 // Value types stored inside the Variant's own payload.
-#define BIND_INLINE_VALUE_TYPE(m_type, m_variant_type)                                                                     \
-	template <>                                                                                                            \
-	struct BindType<m_type> {                                                                                              \
-		static constexpr Variant::Type VARIANT_TYPE = Variant::m_variant_type;                                             \
-		static PropertyInfo get_info() { return PropertyInfo(Variant::m_variant_type, String()); }                         \
-		static m_type from_variant(const Variant &p_value) { return p_value.operator m_type(); }                           \
-		static const m_type &from_validated(const Variant &p_value) { return VariantInternal::get<m_type>(p_value); }      \
+#define BIND_INLINE_VALUE_TYPE(m_type, m_variant_type)                                                                                \
+	template <>                                                                                                                       \
+	struct BindType<m_type> {                                                                                                         \
+		static constexpr Variant::Type VARIANT_TYPE = Variant::m_variant_type;                                                        \
+		static PropertyInfo get_info() { return PropertyInfo(Variant::m_variant_type, String()); }                                    \
+		static m_type from_variant(const Variant &p_value) { return p_value.operator m_type(); }                                      \
+		static const m_type &from_validated(const Variant &p_value) { return VariantInternal::get<m_type>(p_value); }                 \
 		static void set_validated(Variant *r_ret, const m_type &p_value) { VariantInternal::get_writable<m_type>(*r_ret) = p_value; } \
-		static const m_type &from_ptr(const void *p_slot) { return *reinterpret_cast<const m_type *>(p_slot); }            \
-		static void to_ptr(void *r_slot, const m_type &p_value) { *reinterpret_cast<m_type *>(r_slot) = p_value; }         \
-		static Variant to_variant(const m_type &p_value) { return Variant(p_value); }                                      \
+		static const m_type &from_ptr(const void *p_slot) { return *reinterpret_cast<const m_type *>(p_slot); }                       \
+		static void to_ptr(void *r_slot, const m_type &p_value) { *reinterpret_cast<m_type *>(r_slot) = p_value; }                    \
+		static Variant to_variant(const m_type &p_value) { return Variant(p_value); }                                                 \
 	};
 
 // Value types the Variant keeps behind a pointer or a shared holder: read through
 // the conversion, written by assignment (the type tag stays the same).
-#define BIND_HELD_VALUE_TYPE(m_type, m_variant_type)                                                                 \
-	template <>                                                                                                      \
-	struct BindType<m_type> {                                                                                        \
-		static constexpr Variant::Type VARIANT_TYPE = Variant::m_variant_type;                                       \
-		static PropertyInfo get_info() { return PropertyInfo(Variant::m_variant_type, String()); }                   \
-		static m_type from_variant(const Variant &p_value) { return p_value.operator m_type(); }                     \
-		static m_type from_validated(const Variant &p_value) { return p_value.operator m_type(); }                   \
-		static void set_validated(Variant *r_ret, const m_type &p_value) { *r_ret = Variant(p_value); }              \
-		static const m_type &from_ptr(const void *p_slot) { return *reinterpret_cast<const m_type *>(p_slot); }      \
-		static void to_ptr(void *r_slot, const m_type &p_value) { *reinterpret_cast<m_type *>(r_slot) = p_value; }   \
-		static Variant to_variant(const m_type &p_value) { return Variant(p_value); }                                \
+#define BIND_HELD_VALUE_TYPE(m_type, m_variant_type)                                                               \
+	template <>                                                                                                    \
+	struct BindType<m_type> {                                                                                      \
+		static constexpr Variant::Type VARIANT_TYPE = Variant::m_variant_type;                                     \
+		static PropertyInfo get_info() { return PropertyInfo(Variant::m_variant_type, String()); }                 \
+		static m_type from_variant(const Variant &p_value) { return p_value.operator m_type(); }                   \
+		static m_type from_validated(const Variant &p_value) { return p_value.operator m_type(); }                 \
+		static void set_validated(Variant *r_ret, const m_type &p_value) { *r_ret = Variant(p_value); }            \
+		static const m_type &from_ptr(const void *p_slot) { return *reinterpret_cast<const m_type *>(p_slot); }    \
+		static void to_ptr(void *r_slot, const m_type &p_value) { *reinterpret_cast<m_type *>(r_slot) = p_value; } \
+		static Variant to_variant(const m_type &p_value) { return Variant(p_value); }                              \
 	};
 
 BIND_INLINE_VALUE_TYPE(String, STRING)

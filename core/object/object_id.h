@@ -13,10 +13,10 @@ public:
 	static constexpr uint64_t REF_COUNTED_BIT = uint64_t(1) << 63;
 
 	constexpr ObjectID() = default;
-	constexpr explicit ObjectID(uint64_t p_id)
-		: id(p_id) {}
-	constexpr explicit ObjectID(int64_t p_id)
-		: id(uint64_t(p_id)) {}
+	constexpr explicit ObjectID(uint64_t p_id) :
+			id(p_id) {}
+	constexpr explicit ObjectID(int64_t p_id) :
+			id(uint64_t(p_id)) {}
 
 	_FORCE_INLINE_ constexpr bool is_ref_counted() const { return (id & REF_COUNTED_BIT) != 0; }
 	_FORCE_INLINE_ constexpr bool is_valid() const { return id != 0; }

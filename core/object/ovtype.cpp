@@ -14,8 +14,8 @@ LocalVector<OVType **> &ovtype_cleanup_list() {
 
 } // namespace
 
-OVType::OVType(const OVType *p_super_type, StringName p_name)
-	: super_type(p_super_type), name(std::move(p_name)) {
+OVType::OVType(const OVType *p_super_type, StringName p_name) :
+		super_type(p_super_type), name(std::move(p_name)) {
 	name_hierarchy.push_back(name);
 	if (super_type) {
 		for (const StringName &ancestor : super_type->name_hierarchy) {

@@ -2,8 +2,8 @@
 
 #include "core/templates/hashfuncs.h"
 
-PropertyInfo::PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint, const String &p_hint_string, uint32_t p_usage, const StringName &p_class_name)
-	: type(p_type), name(p_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {
+PropertyInfo::PropertyInfo(Variant::Type p_type, const String &p_name, PropertyHint p_hint, const String &p_hint_string, uint32_t p_usage, const StringName &p_class_name) :
+		type(p_type), name(p_name), hint(p_hint), hint_string(p_hint_string), usage(p_usage) {
 	if (hint == PROPERTY_HINT_RESOURCE_TYPE) {
 		class_name = StringName(hint_string);
 	} else {
@@ -11,8 +11,8 @@ PropertyInfo::PropertyInfo(Variant::Type p_type, const String &p_name, PropertyH
 	}
 }
 
-PropertyInfo::PropertyInfo(const StringName &p_class_name)
-	: type(Variant::OBJECT), class_name(p_class_name) {
+PropertyInfo::PropertyInfo(const StringName &p_class_name) :
+		type(Variant::OBJECT), class_name(p_class_name) {
 }
 
 PropertyInfo::operator Dictionary() const {

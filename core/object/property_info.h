@@ -157,15 +157,15 @@ struct MethodInfo {
 	Vector<int> arguments_metadata;
 
 	MethodInfo() {}
-	explicit MethodInfo(const String &p_name)
-		: name(p_name) {}
+	explicit MethodInfo(const String &p_name) :
+			name(p_name) {}
 	template <typename... Args>
-	MethodInfo(const String &p_name, const PropertyInfo &p_first, const Args &...p_rest)
-		: name(p_name), arguments({ p_first, p_rest... }) {}
+	MethodInfo(const String &p_name, const PropertyInfo &p_first, const Args &...p_rest) :
+			name(p_name), arguments({ p_first, p_rest... }) {}
 	// A method with the given return value.
 	template <typename... Args>
-	MethodInfo(const PropertyInfo &p_ret, const String &p_name, const Args &...p_args)
-		: name(p_name), return_val(p_ret), arguments({ p_args... }) {}
+	MethodInfo(const PropertyInfo &p_ret, const String &p_name, const Args &...p_args) :
+			name(p_name), return_val(p_ret), arguments({ p_args... }) {}
 
 	MethodInfo(const MethodInfo &) = default;
 	MethodInfo(MethodInfo &&) = default;

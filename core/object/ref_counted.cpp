@@ -85,8 +85,8 @@ void RefCounted::restore_init_ref() {
 	}
 }
 
-RefCounted::RefCounted()
-	: Object(true) {
+RefCounted::RefCounted() :
+		Object(true) {
 	_set_base_class_bit(BASE_CLASS_REF_COUNTED);
 }
 

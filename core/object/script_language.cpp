@@ -229,7 +229,7 @@ void ScriptServer::get_global_class_list(LocalVector<StringName> &r_global_class
 		r_global_classes.push_back(entry.key);
 	}
 	std::sort(r_global_classes.ptr() + first, r_global_classes.ptr() + r_global_classes.size(),
-			[](const StringName &p_a, const StringName &p_b) { return String(p_a) < String(p_b); });
+		[](const StringName &p_a, const StringName &p_b) { return String(p_a) < String(p_b); });
 }
 
 void ScriptServer::global_classes_clear() {
@@ -253,8 +253,8 @@ bool variant_operator_not_equal(const Variant &p_a, const Variant &p_b) {
 
 } // namespace
 
-PlaceHolderScriptInstance::PlaceHolderScriptInstance(ScriptLanguage *p_language, Ref<Script> p_script, Object *p_owner)
-	: owner(p_owner), language(p_language), script(p_script) {}
+PlaceHolderScriptInstance::PlaceHolderScriptInstance(ScriptLanguage *p_language, Ref<Script> p_script, Object *p_owner) :
+		owner(p_owner), language(p_language), script(p_script) {}
 
 PlaceHolderScriptInstance::~PlaceHolderScriptInstance() {
 	if (script.is_valid()) {

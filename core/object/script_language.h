@@ -190,8 +190,8 @@ public:
 		int location = LOCATION_OTHER;
 
 		CodeCompletionOption() {}
-		CodeCompletionOption(const String &p_text, CodeCompletionKind p_kind, int p_location = LOCATION_OTHER)
-			: kind(p_kind), display(p_text), insert_text(p_text), location(p_location) {}
+		CodeCompletionOption(const String &p_text, CodeCompletionKind p_kind, int p_location = LOCATION_OTHER) :
+				kind(p_kind), display(p_text), insert_text(p_text), location(p_location) {}
 
 		// [ranges, 0 when the first starts the text else 1, mismatches, location, first start],
 		// or [location] for an empty typed text.

@@ -68,7 +68,7 @@ void UndoRedo::create_action(const String &p_name, MergeMode p_mode, bool p_back
 
 		// The previous action may merge with this one when it is the same and recent.
 		if (p_mode != MERGE_DISABLE && actions.size() && actions[actions.size() - 1].name == p_name &&
-				actions[actions.size() - 1].backward_undo_ops == p_backward_undo_ops && actions[actions.size() - 1].last_tick + MERGE_WINDOW_MSEC > ticks) {
+			actions[actions.size() - 1].backward_undo_ops == p_backward_undo_ops && actions[actions.size() - 1].last_tick + MERGE_WINDOW_MSEC > ticks) {
 			current_action = actions.size() - 2;
 			Action &last = actions.write[current_action + 1];
 

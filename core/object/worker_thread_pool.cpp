@@ -748,6 +748,17 @@ void WorkerThreadPool::finish() {
 				Task *task = queue->first()->self();
 				queue->remove(&task->task_elem);
 				if (task->self == -1) {
+					// A member that never ran still counts as one of its group's
+					// users: when it is the last, the waiter has already dropped
+					// the group from the table and nobody else would free it.
+					Group *group = task->group;
+					if (group) {
+						const uint32_t max_users = group->tasks_used + 1;
+						const uint32_t finished_users = group->finished.fetch_add(1, std::memory_order_acq_rel) + 1;
+						if (finished_users == max_users) {
+							group_allocator.free(group);
+						}
+					}
 					task_allocator.free(task);
 				}
 			}

@@ -212,7 +212,6 @@ protected:
 	static void _bind_methods();
 
 private:
-
 public:
 	template <typename C, typename M, typename U>
 	TaskID add_template_task(C *p_instance, M p_method, U p_userdata, bool p_high_priority = false, const String &p_description = String()) {

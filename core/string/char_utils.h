@@ -62,8 +62,8 @@ constexpr bool is_ascii_identifier_char(char32_t c) {
 // wider "code points 0 to 32" rule instead.
 constexpr bool is_unicode_whitespace(char32_t c) {
 	return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-			(c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-			c == 0x3000;
+		(c >= 0x2000 && c <= 0x200B) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+		c == 0x3000;
 }
 
 // Value of a hexadecimal digit, -1 for any other character.

@@ -38,7 +38,7 @@ struct LocalePluralRuleEntry {
 };
 
 struct LocaleNumberSystemEntry {
-	const char *locales;	// Space-separated.
+	const char *locales; // Space-separated.
 	const char32_t *digits; // Zero to nine, then the decimal separator.
 	const char32_t *percent_sign;
 	const char32_t *exponent_lower; // In place of "e".

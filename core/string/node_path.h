@@ -68,8 +68,8 @@ public:
 	NodePath(const Vector<StringName> &p_path, const Vector<StringName> &p_subpath, bool p_absolute);
 	NodePath(const NodePath &p_path);
 	NodePath(const String &p_path);
-	NodePath(const char *p_path)
-		: NodePath(String(p_path)) {}
+	NodePath(const char *p_path) :
+			NodePath(String(p_path)) {}
 	NodePath() {}
 	~NodePath();
 };

@@ -132,9 +132,9 @@ int PluralRules::get_plural_index(int p_n) {
 	return index;
 }
 
-PluralRules::PluralRules(int p_nplurals, const String &p_plural_expression)
-	: nplurals(p_nplurals),
-	  plural_expression(p_plural_expression) {
+PluralRules::PluralRules(int p_nplurals, const String &p_plural_expression) :
+		nplurals(p_nplurals),
+		plural_expression(p_plural_expression) {
 	tests.instantiate();
 	_build_eq_tree(tests.ptr(), plural_expression);
 	expression.instantiate();

@@ -76,8 +76,8 @@ String color_sequence(const String &p_color, ColorTarget p_target) {
 
 	const Color color = Color::from_string(p_color, Color(0, 0, 0, 1));
 	const String rgb = String::num_int64(Math::truncate_to_int32(color.r * 255.0f)) + ";" +
-					   String::num_int64(Math::truncate_to_int32(color.g * 255.0f)) + ";" +
-					   String::num_int64(Math::truncate_to_int32(color.b * 255.0f));
+		String::num_int64(Math::truncate_to_int32(color.g * 255.0f)) + ";" +
+		String::num_int64(Math::truncate_to_int32(color.b * 255.0f));
 	switch (p_target) {
 		case COLOR_FG:
 			return escape("38;2;") + rgb + "m";

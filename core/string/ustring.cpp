@@ -17,11 +17,11 @@
 
 // Reports a failed check whose condition text is fixed by the engine's
 // documented output rather than by the source expression.
-#define STR_FAIL_TEXT_V(m_text, m_retval, m_msg)                         \
-	if (true) {                                                         \
+#define STR_FAIL_TEXT_V(m_text, m_retval, m_msg)                       \
+	if (true) {                                                        \
 		report_error(FUNCTION_STR, __FILE__, __LINE__, m_text, m_msg); \
-		return m_retval;                                                \
-	} else                                                              \
+		return m_retval;                                               \
+	} else                                                             \
 		((void)0)
 
 namespace {
@@ -1676,9 +1676,9 @@ String String::split_compound_words() const {
 		const bool next_lower = i + 1 < len && is_unicode_lower_case(src[i + 1]);
 
 		const bool boundary = (prev_lower && cur_upper) ||
-				((prev_upper || prev_digit) && cur_upper && next_lower) ||
-				(prev_digit && cur_lower && next_lower) ||
-				((prev_upper || prev_lower) && cur_digit);
+			((prev_upper || prev_digit) && cur_upper && next_lower) ||
+			(prev_digit && cur_lower && next_lower) ||
+			((prev_upper || prev_lower) && cur_digit);
 		if (boundary) {
 			words.append_utf32_unchecked(src + start, i - start);
 			words += char32_t(' ');
@@ -2062,7 +2062,7 @@ CachedPower cached_power_for(int p_e) {
 // and keeps them inside the interval.
 void grisu_round(char *p_buf, int p_len, uint64_t p_dist, uint64_t p_delta, uint64_t p_rest, uint64_t p_ten_k) {
 	while (p_rest < p_dist && p_delta - p_rest >= p_ten_k &&
-			(p_rest + p_ten_k < p_dist || p_dist - p_rest > p_rest + p_ten_k - p_dist)) {
+		(p_rest + p_ten_k < p_dist || p_dist - p_rest > p_rest + p_ten_k - p_dist)) {
 		p_buf[p_len - 1]--;
 		p_rest += p_ten_k;
 	}
@@ -2345,8 +2345,8 @@ int64_t _to_int(const String &p_str) {
 			const bool overflow = decimal_overflows(magnitude, digit, positive);
 			if (overflow) {
 				STR_FAIL_TEXT_V("Condition \"overflow\" is true. Returning: positive ? 9223372036854775807i64 : (-9223372036854775807i64 - 1)",
-						positive ? INT64_MAX : INT64_MIN,
-						"Cannot represent " + p_str + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+					positive ? INT64_MAX : INT64_MIN,
+					"Cannot represent " + p_str + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
 			}
 			magnitude = magnitude * 10 + uint64_t(digit);
 		} else if (c == '-' && magnitude == 0) {
@@ -2407,8 +2407,8 @@ int64_t String::to_int(const char32_t *p_str, int p_len, bool p_clamp) {
 					end++;
 				}
 				STR_FAIL_TEXT_V("Method/function failed. Returning: sign == 1 ? 9223372036854775807i64 : (-9223372036854775807i64 - 1)",
-						positive ? INT64_MAX : INT64_MIN,
-						"Cannot represent " + String(p_str, end) + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+					positive ? INT64_MAX : INT64_MIN,
+					"Cannot represent " + String(p_str, end) + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
 			}
 			return positive ? INT64_MAX : INT64_MIN;
 		}
@@ -2579,8 +2579,8 @@ int64_t String::hex_to_int() const {
 		const bool overflow = value > 0x07FFFFFFFFFFFFFFULL && !(!positive && value == 0x0800000000000000ULL && digit == 0);
 		if (overflow) {
 			STR_FAIL_TEXT_V("Condition \"overflow\" is true. Returning: sign == 1 ? 9223372036854775807i64 : (-9223372036854775807i64 - 1)",
-					positive ? INT64_MAX : INT64_MIN,
-					"Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+				positive ? INT64_MAX : INT64_MIN,
+				"Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
 		}
 		value = (value << 4) | uint64_t(digit);
 	}
@@ -2611,8 +2611,8 @@ int64_t String::bin_to_int() const {
 		const bool overflow = value > 0x3FFFFFFFFFFFFFFFULL && !(!positive && value == 0x4000000000000000ULL && digit == 0);
 		if (overflow) {
 			STR_FAIL_TEXT_V("Condition \"overflow\" is true. Returning: sign == 1 ? 9223372036854775807i64 : (-9223372036854775807i64 - 1)",
-					positive ? INT64_MAX : INT64_MIN,
-					"Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
+				positive ? INT64_MAX : INT64_MIN,
+				"Cannot represent " + *this + " as a 64-bit signed integer, since the value is " + (positive ? "too large." : "too small."));
 		}
 		value = (value << 1) | uint64_t(digit);
 	}

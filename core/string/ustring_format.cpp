@@ -150,9 +150,9 @@ String String::sprintf(const Span<Variant> &p_args, bool *r_error) const {
 				in_format = false;
 			} break;
 
-			case 'd':	// Integer (signed).
-			case 'o':	// Octal.
-			case 'x':	// Hexadecimal (lowercase).
+			case 'd': // Integer (signed).
+			case 'o': // Octal.
+			case 'x': // Hexadecimal (lowercase).
 			case 'X': { // Hexadecimal (uppercase).
 				if (!take_argument()) {
 					return "not enough arguments for format string";

@@ -30,8 +30,8 @@ static_assert(sizeof(AHashMapMetadata) == 8, "AHashMapMetadata is one 64-bit wor
 // moves the last entry into the freed place. Entries are moved as raw bytes, so
 // keys and values must stay valid when relocated.
 template <typename TKey, typename TValue,
-		typename Hasher = HashMapHasherDefault,
-		typename Comparator = HashMapComparatorDefault<TKey>>
+	typename Hasher = HashMapHasherDefault,
+	typename Comparator = HashMapComparatorDefault<TKey>>
 class AHashMap {
 public:
 	// Must be a power of two.

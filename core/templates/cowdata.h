@@ -160,7 +160,6 @@ private:
 	void _ref(const CowData &p_from);
 	void _unref();
 
-
 public:
 	_FORCE_INLINE_ Size size() const { return _ptr ? *_get_size() : 0; }
 	_FORCE_INLINE_ bool is_empty() const { return size() == 0; }

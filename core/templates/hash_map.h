@@ -31,9 +31,9 @@ struct HashMapElement {
 // pointer, so keys are compared only on equal hashes and growing never hashes a
 // key again. Erasing shifts the following slots back: there are no tombstones.
 template <typename TKey, typename TValue,
-		typename Hasher = HashMapHasherDefault,
-		typename Comparator = HashMapComparatorDefault<TKey>,
-		typename Allocator = DefaultTypedAllocator<HashMapElement<TKey, TValue>>>
+	typename Hasher = HashMapHasherDefault,
+	typename Comparator = HashMapComparatorDefault<TKey>,
+	typename Allocator = DefaultTypedAllocator<HashMapElement<TKey, TValue>>>
 class HashMap {
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = HASH_TABLE_MIN_CAPACITY_INDEX;

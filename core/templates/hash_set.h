@@ -14,8 +14,8 @@
 // walks the dense array: insertion order, except that erasing moves the last key
 // into the freed place. Keys are moved between allocations as raw bytes.
 template <typename TKey,
-		typename Hasher = HashMapHasherDefault,
-		typename Comparator = HashMapComparatorDefault<TKey>>
+	typename Hasher = HashMapHasherDefault,
+	typename Comparator = HashMapComparatorDefault<TKey>>
 class HashSet {
 public:
 	static constexpr uint32_t MIN_CAPACITY_INDEX = HASH_TABLE_MIN_CAPACITY_INDEX;

@@ -347,5 +347,5 @@ struct HashMapComparatorDefault {
 // exception: the key hashing to 0 is stored under 1 too.
 template <typename Hasher, typename Comparator, typename K>
 inline constexpr bool hash_identifies_key = std::is_same_v<Comparator, HashMapComparatorDefault<K>> &&
-		(((std::is_integral_v<K> || std::is_enum_v<K>) && sizeof(K) <= sizeof(uint32_t) && std::is_same_v<Hasher, HashMapHasherDefault>) ||
-				(std::is_same_v<K, uint32_t> && std::is_same_v<Hasher, HashMapHasherKeys>));
+	(((std::is_integral_v<K> || std::is_enum_v<K>)&&sizeof(K) <= sizeof(uint32_t) && std::is_same_v<Hasher, HashMapHasherDefault>) ||
+		(std::is_same_v<K, uint32_t> && std::is_same_v<Hasher, HashMapHasherKeys>));

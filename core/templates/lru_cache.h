@@ -15,8 +15,8 @@ public:
 		TData data;
 
 		Pair() {}
-		Pair(const TKey &p_key, const TData &p_data)
-			: key(p_key), data(p_data) {}
+		Pair(const TKey &p_key, const TData &p_data) :
+				key(p_key), data(p_data) {}
 	};
 
 	typedef typename List<Pair>::Element *Element;
@@ -77,8 +77,8 @@ public:
 	_FORCE_INLINE_ size_t get_capacity() const { return capacity; }
 	_FORCE_INLINE_ size_t get_size() const { return size_t(_list.size()); }
 
-	explicit LRUCache(size_t p_capacity = 64)
-		: capacity(p_capacity) {}
+	explicit LRUCache(size_t p_capacity = 64) :
+			capacity(p_capacity) {}
 
 	LRUCache(const LRUCache &) = delete;
 	LRUCache &operator=(const LRUCache &) = delete;

@@ -37,8 +37,8 @@ public:
 		bool operator==(const Iterator &p_other) const { return element_ptr == p_other.element_ptr; }
 		bool operator!=(const Iterator &p_other) const { return element_ptr != p_other.element_ptr; }
 
-		Iterator(Variant *p_element_ptr, Variant *p_read_only = nullptr)
-			: element_ptr(p_element_ptr), read_only(p_read_only) {}
+		Iterator(Variant *p_element_ptr, Variant *p_read_only = nullptr) :
+				element_ptr(p_element_ptr), read_only(p_read_only) {}
 
 	private:
 		Variant *element_ptr = nullptr;
@@ -54,8 +54,8 @@ public:
 		bool operator==(const ConstIterator &p_other) const { return element_ptr == p_other.element_ptr; }
 		bool operator!=(const ConstIterator &p_other) const { return element_ptr != p_other.element_ptr; }
 
-		ConstIterator(const Variant *p_element_ptr)
-			: element_ptr(p_element_ptr) {}
+		ConstIterator(const Variant *p_element_ptr) :
+				element_ptr(p_element_ptr) {}
 
 	private:
 		const Variant *element_ptr = nullptr;

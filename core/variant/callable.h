@@ -27,9 +27,9 @@ public:
 		enum Error {
 			CALL_OK,
 			CALL_ERROR_INVALID_METHOD,
-			CALL_ERROR_INVALID_ARGUMENT,   // expected is the Variant type wanted for `argument`
+			CALL_ERROR_INVALID_ARGUMENT, // expected is the Variant type wanted for `argument`
 			CALL_ERROR_TOO_MANY_ARGUMENTS, // expected is the number of arguments
-			CALL_ERROR_TOO_FEW_ARGUMENTS,  // expected is the number of arguments
+			CALL_ERROR_TOO_FEW_ARGUMENTS, // expected is the number of arguments
 			CALL_ERROR_INSTANCE_IS_NULL,
 			CALL_ERROR_METHOD_NOT_CONST,
 		};

@@ -122,8 +122,8 @@ Error CallableCustomBind::rpc(int p_peer_id, const Variant **p_arguments, int p_
 	return callable.rpcp(p_peer_id, args, p_argcount + bind_count, r_call_error);
 }
 
-CallableCustomBind::CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds)
-	: callable(p_callable), binds(p_binds) {}
+CallableCustomBind::CallableCustomBind(const Callable &p_callable, const Vector<Variant> &p_binds) :
+		callable(p_callable), binds(p_binds) {}
 
 /* CallableCustomUnbind */
 
@@ -215,5 +215,5 @@ Error CallableCustomUnbind::rpc(int p_peer_id, const Variant **p_arguments, int 
 	return callable.rpcp(p_peer_id, p_arguments, p_argcount - argcount, r_call_error);
 }
 
-CallableCustomUnbind::CallableCustomUnbind(const Callable &p_callable, int p_argcount)
-	: callable(p_callable), argcount(p_argcount) {}
+CallableCustomUnbind::CallableCustomUnbind(const Callable &p_callable, int p_argcount) :
+		callable(p_callable), argcount(p_argcount) {}

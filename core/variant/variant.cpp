@@ -136,41 +136,41 @@ const bool Variant::needs_deinit[Variant::VARIANT_MAX] = {
 	false, // BOOL
 	false, // INT
 	false, // FLOAT
-	true,  // STRING
+	true, // STRING
 	false, // VECTOR2
 	false, // VECTOR2I
 	false, // RECT2
 	false, // RECT2I
 	false, // VECTOR3
 	false, // VECTOR3I
-	true,  // TRANSFORM2D
+	true, // TRANSFORM2D
 	false, // VECTOR4
 	false, // VECTOR4I
 	false, // PLANE
 	false, // QUATERNION
-	true,  // AABB
-	true,  // BASIS
-	true,  // TRANSFORM3D
-	true,  // PROJECTION
+	true, // AABB
+	true, // BASIS
+	true, // TRANSFORM3D
+	true, // PROJECTION
 	false, // COLOR
-	true,  // STRING_NAME
-	true,  // NODE_PATH
+	true, // STRING_NAME
+	true, // NODE_PATH
 	false, // RID
-	true,  // OBJECT
-	true,  // CALLABLE
-	true,  // SIGNAL
-	true,  // DICTIONARY
-	true,  // ARRAY
-	true,  // PACKED_BYTE_ARRAY
-	true,  // PACKED_INT32_ARRAY
-	true,  // PACKED_INT64_ARRAY
-	true,  // PACKED_FLOAT32_ARRAY
-	true,  // PACKED_FLOAT64_ARRAY
-	true,  // PACKED_STRING_ARRAY
-	true,  // PACKED_VECTOR2_ARRAY
-	true,  // PACKED_VECTOR3_ARRAY
-	true,  // PACKED_COLOR_ARRAY
-	true,  // PACKED_VECTOR4_ARRAY
+	true, // OBJECT
+	true, // CALLABLE
+	true, // SIGNAL
+	true, // DICTIONARY
+	true, // ARRAY
+	true, // PACKED_BYTE_ARRAY
+	true, // PACKED_INT32_ARRAY
+	true, // PACKED_INT64_ARRAY
+	true, // PACKED_FLOAT32_ARRAY
+	true, // PACKED_FLOAT64_ARRAY
+	true, // PACKED_STRING_ARRAY
+	true, // PACKED_VECTOR2_ARRAY
+	true, // PACKED_VECTOR3_ARRAY
+	true, // PACKED_COLOR_ARRAY
+	true, // PACKED_VECTOR4_ARRAY
 };
 
 bool Variant::PackedArrayRefBase::reference() {

@@ -348,12 +348,12 @@ public:
 	Variant(uint32_t p_uint32);
 	Variant(int64_t p_int64);
 	Variant(uint64_t p_uint64);
-	Variant(long long p_int64)
-		: Variant(int64_t(p_int64)) {}
-	Variant(unsigned long long p_uint64)
-		: Variant(uint64_t(p_uint64)) {}
-	Variant(char32_t p_char)
-		: Variant(int64_t(p_char)) {}
+	Variant(long long p_int64) :
+			Variant(int64_t(p_int64)) {}
+	Variant(unsigned long long p_uint64) :
+			Variant(uint64_t(p_uint64)) {}
+	Variant(char32_t p_char) :
+			Variant(int64_t(p_char)) {}
 	Variant(float p_float);
 	Variant(double p_double);
 	Variant(const ObjectID &p_id);
@@ -403,8 +403,8 @@ public:
 	Variant(const IPAddress &p_address);
 
 	template <typename T, std::enable_if_t<std::is_enum_v<T>, int> = 0>
-	_FORCE_INLINE_ Variant(T p_enum)
-		: Variant(int64_t(p_enum)) {}
+	_FORCE_INLINE_ Variant(T p_enum) :
+			Variant(int64_t(p_enum)) {}
 
 	Variant(std::nullptr_t) = delete;
 

@@ -5,7 +5,6 @@
 #include "core/variant/callable.h"
 #include "core/variant/dictionary.h"
 
-
 namespace {
 
 Variant::PTRDestructor ptr_destructors[Variant::VARIANT_MAX] = {};

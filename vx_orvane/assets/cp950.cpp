@@ -65,7 +65,7 @@ std::optional<std::string> encode_cp950(std::u16string_view text) {
 		const cp950::ReversePair *begin = cp950::kReverse;
 		const cp950::ReversePair *end = cp950::kReverse + cp950::kReverseCount;
 		const cp950::ReversePair *hit = std::lower_bound(begin, end, unit,
-				[](const cp950::ReversePair &pair, char16_t u) { return pair.unit < u; });
+			[](const cp950::ReversePair &pair, char16_t u) { return pair.unit < u; });
 		if (hit == end || hit->unit != unit) {
 			return std::nullopt;
 		}

@@ -655,7 +655,7 @@ private:
 					if (a.code == kKeySrc && !a.value.empty() && a.value[0] == '#') {
 						if (const std::optional<std::uint64_t> n = read_number(std::string_view(a.value).substr(1))) {
 							number = static_cast<std::int32_t>(
-									std::min<std::uint64_t>(*n, std::numeric_limits<std::int32_t>::max()));
+								std::min<std::uint64_t>(*n, std::numeric_limits<std::int32_t>::max()));
 						}
 					}
 				}
@@ -778,8 +778,7 @@ VariableText variable_text(const MarkupContext &context, std::int32_t number) {
 	} else if (number >= 0 && number <= 899) {
 		const std::size_t index = static_cast<std::size_t>(number);
 		if (index < context.variables.size()) {
-			out.text = context.strings ? expand_text_refs(*context.strings, context.variables[index])
-									   : std::string(context.variables[index]);
+			out.text = context.strings ? expand_text_refs(*context.strings, context.variables[index]) : std::string(context.variables[index]);
 		} else if (number == 0) {
 			out.text = std::string(context.name);
 		}

@@ -125,7 +125,7 @@ namespace {
 // smaller than its size claims contributes its extent but no pixels.
 bool layer_readable(const DecodedImage &image) {
 	return image.width > 0 && image.height > 0 &&
-			image.rgba.size() >= static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+		image.rgba.size() >= static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
 }
 
 } // namespace
@@ -210,7 +210,7 @@ Result<SpellIconIndex> parse_spell_icon_index(std::span<const std::uint8_t> byte
 	}
 	const auto range = [&](std::size_t first, std::size_t last) {
 		return std::vector<std::int16_t>(index.values.begin() + static_cast<std::ptrdiff_t>(first),
-				index.values.begin() + static_cast<std::ptrdiff_t>(last));
+			index.values.begin() + static_cast<std::ptrdiff_t>(last));
 	};
 	index.kind0_icons = range(0, 48);
 	const std::vector<std::int16_t> kind0_tail = range(112, 120);

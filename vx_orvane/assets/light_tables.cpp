@@ -83,7 +83,7 @@ Result<LightTables> parse_light_tables(std::span<const std::uint8_t> bytes) {
 }
 
 void add_light(std::span<std::uint8_t> buffer, std::int32_t buffer_width, std::int32_t buffer_height,
-		const LightTable &table, std::int32_t x, std::int32_t y) {
+	const LightTable &table, std::int32_t x, std::int32_t y) {
 	if (buffer_width <= 0 || buffer_height <= 0 || table.width <= 0 || table.height <= 0) {
 		return;
 	}
@@ -92,7 +92,7 @@ void add_light(std::span<std::uint8_t> buffer, std::int32_t buffer_width, std::i
 	const std::int64_t w = table.width;
 	const std::int64_t h = table.height;
 	if (static_cast<std::uint64_t>(buffer.size()) < static_cast<std::uint64_t>(W * H) ||
-			static_cast<std::uint64_t>(table.data.size()) < static_cast<std::uint64_t>(w * h)) {
+		static_cast<std::uint64_t>(table.data.size()) < static_cast<std::uint64_t>(w * h)) {
 		return;
 	}
 	const std::int64_t col_begin = std::max<std::int64_t>(0, -static_cast<std::int64_t>(x));

@@ -44,7 +44,7 @@ Result<LightTables> parse_light_tables(std::span<const std::uint8_t> bytes);
 // at (x, y), clipped to the buffer. Each covered byte b under a shape byte g
 // becomes min(255, b + g - b·g/256), so light only ever adds up.
 void add_light(std::span<std::uint8_t> buffer, std::int32_t buffer_width, std::int32_t buffer_height,
-		const LightTable &table, std::int32_t x, std::int32_t y);
+	const LightTable &table, std::int32_t x, std::int32_t y);
 void add_light_320(std::span<std::uint8_t> buffer, const LightTable &table, std::int32_t x, std::int32_t y);
 
 // Maps a 5-bit channel to its lit value at one of sixteen ambient levels

@@ -199,7 +199,7 @@ std::int16_t frame_duration(std::int32_t ticks, std::int32_t rate) {
 }
 
 void ListBuilder::read_action(std::size_t id, std::int32_t code, std::string_view text, std::size_t &pos,
-		std::int32_t rate) {
+	std::int32_t rate) {
 	const std::uint8_t directional = static_cast<std::uint8_t>(read_list_number(text, pos));
 	const std::uint8_t frame_count = static_cast<std::uint8_t>(read_list_number(text, pos));
 	const std::size_t start = list_.frames.size();

@@ -229,7 +229,7 @@ MapBlock make_empty_block() {
 }
 
 Result<MapBlock> load_map_block(const std::filesystem::path &client_root, std::uint32_t map, std::uint32_t bx,
-		std::uint32_t by) {
+	std::uint32_t by) {
 	const std::filesystem::path folder = map_folder(client_root, map);
 	{
 		Result<std::vector<std::uint8_t>> bytes = read_file(folder / block_file_name(bx, by, ".s32"));

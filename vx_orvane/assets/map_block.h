@@ -82,7 +82,7 @@ std::string block_file_name(std::uint32_t bx, std::uint32_t by, std::string_view
 // stream cache installed it is reported for fetching); a file that was read
 // whole but is malformed is.
 Result<MapBlock> load_map_block(const std::filesystem::path &client_root, std::uint32_t map, std::uint32_t bx,
-		std::uint32_t by);
+	std::uint32_t by);
 
 // Parses the ".s32" (format 0) or ".seg" (format 1) variant; format 2 is
 // unsupported. truncated for short data or counts larger than the data,

@@ -32,8 +32,23 @@ struct MusicTable {
 
 // Game situations, by index, as the music table names them.
 constexpr std::string_view kMusicSituations[] = {
-	"Login", "Prince", "Knight", "Elf", "Magician", "Credits", "Hunting", "PlayrtKilling", "PledgeWar",
-	"PledgeWin", "PledgeLose", "SeigeWar", "SeigeWin", "SeigeOccupy", "SeigeFail", "Death", "Fanfare",
+	"Login",
+	"Prince",
+	"Knight",
+	"Elf",
+	"Magician",
+	"Credits",
+	"Hunting",
+	"PlayrtKilling",
+	"PledgeWar",
+	"PledgeWin",
+	"PledgeLose",
+	"SeigeWar",
+	"SeigeWin",
+	"SeigeOccupy",
+	"SeigeFail",
+	"Death",
+	"Fanfare",
 };
 
 // Reads "varneth.mcf" from the enciphered "Text" archive of the client root.

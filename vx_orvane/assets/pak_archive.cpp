@@ -24,7 +24,7 @@ inline unsigned char fold(char c) {
 
 std::uint32_t read_u32(const std::uint8_t *p) {
 	return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-			(static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+		(static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 // Names in this library are byte strings; on this platform a path's native
@@ -71,7 +71,7 @@ std::optional<Error> check_stream_cache(const Pak &pak, const PakEntry &entry, s
 template <typename Range, typename Key>
 auto lower_bound_by_name(const Range &range, std::string_view name, Key key) {
 	return std::lower_bound(range.begin(), range.end(), name,
-			[&](const auto &element, std::string_view n) { return archive_name_less(key(element), n); });
+		[&](const auto &element, std::string_view n) { return archive_name_less(key(element), n); });
 }
 
 } // namespace
@@ -239,7 +239,7 @@ std::optional<PakEntry> find_entry(const Pak &pak, std::string_view name) {
 	const auto &entries = pak.entries();
 	const auto &order = pak.order();
 	auto o = lower_bound_by_name(order, name,
-			[&](std::uint32_t i) -> std::string_view { return entries[i].name; });
+		[&](std::uint32_t i) -> std::string_view { return entries[i].name; });
 	if (o != order.end() && archive_names_match(entries[*o].name, name)) {
 		return entries[*o];
 	}
@@ -250,7 +250,7 @@ bool has_index_entry(const Pak &pak, std::string_view name) {
 	const auto &entries = pak.entries();
 	const auto &order = pak.order();
 	auto o = lower_bound_by_name(order, name,
-			[&](std::uint32_t i) -> std::string_view { return entries[i].name; });
+		[&](std::uint32_t i) -> std::string_view { return entries[i].name; });
 	return o != order.end() && archive_names_match(entries[*o].name, name);
 }
 

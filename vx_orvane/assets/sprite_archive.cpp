@@ -29,7 +29,7 @@ inline bool is_digit(char c) {
 
 std::optional<std::uint32_t> numbered_index_number(std::string_view name) {
 	if (name.size() <= 10 || !equals_folded(name.substr(0, 6), "sprite") ||
-			!equals_folded(name.substr(name.size() - 4), ".idx")) {
+		!equals_folded(name.substr(name.size() - 4), ".idx")) {
 		return std::nullopt;
 	}
 	const std::string_view digits = name.substr(6, name.size() - 10);

@@ -7,10 +7,13 @@ namespace {
 constexpr std::uint32_t kLastAction = 122;
 
 // Which attribute-106 value a fallback action picks (1-based; 0 = none).
+// The table keeps its rows.
+// clang-format off
 constexpr std::uint8_t kFallbackPick[44] = {
 	0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 	0, 5, 0, 0, 0,
 };
+// clang-format on
 
 const SpriteAction *signed_action(const SpriteDefinition &def, std::uint8_t code) {
 	const std::int8_t value = static_cast<std::int8_t>(code);

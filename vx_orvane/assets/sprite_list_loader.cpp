@@ -52,8 +52,8 @@ void finish_combined(ListSpr &list, std::vector<std::uint8_t> &sources, std::vec
 class LayeredResolver {
 public:
 	LayeredResolver(std::size_t base_count, std::vector<std::string_view> &table, std::vector<std::uint8_t> &sources,
-			std::vector<bool> &absent, const std::vector<SplitList> &layer_records,
-			std::span<const SpriteListLayer> layers) :
+		std::vector<bool> &absent, const std::vector<SplitList> &layer_records,
+		std::span<const SpriteListLayer> layers) :
 			base_count_(base_count),
 			table_(table),
 			sources_(sources),
@@ -89,7 +89,7 @@ public:
 				supplied = layers_[k].holds(static_cast<std::uint32_t>(id));
 			} else {
 				supplied = static_cast<std::size_t>(target) != id &&
-						resolve(static_cast<std::size_t>(target), depth + 1);
+					resolve(static_cast<std::size_t>(target), depth + 1);
 			}
 			if (supplied) {
 				table_[id] = records[id];
@@ -102,7 +102,9 @@ public:
 	}
 
 private:
-	enum class State : std::uint8_t { unvisited, resolving, done };
+	enum class State : std::uint8_t { unvisited,
+		resolving,
+		done };
 
 	std::size_t base_count_;
 	std::vector<std::string_view> &table_;
@@ -211,7 +213,7 @@ std::string record_name(std::string_view record) {
 }
 
 void carry_attr109(std::vector<SpriteDefinition> &definitions, std::span<const std::string_view> newer,
-		std::span<const std::string_view> base) {
+	std::span<const std::string_view> base) {
 	const std::size_t n = std::min({ definitions.size(), newer.size(), base.size() });
 	for (std::size_t i = 0; i < n; i++) {
 		const std::optional<std::pair<std::int32_t, std::int32_t>> value = find_attr109(newer[i]);
@@ -311,7 +313,7 @@ Result<ListSpr> combine_layers(std::string_view base, std::span<const SpriteList
 }
 
 Result<ListSpr> combine_split(std::string_view base, std::string_view split_text,
-		std::span<const SpriteListLayer> layers, std::string_view patch) {
+	std::span<const SpriteListLayer> layers, std::string_view patch) {
 	Result<SplitList> base_split = split_list(base);
 	if (!base_split) {
 		return base_split.error();

@@ -39,7 +39,7 @@ Result<ListSpr> load_client_list(const SpriteSources &sources);
 Result<ListSpr> merge_newer(std::string_view base, std::string_view newer);
 Result<ListSpr> combine_layers(std::string_view base, std::span<const SpriteListLayer> layers, std::string_view patch);
 Result<ListSpr> combine_split(std::string_view base, std::string_view split_text,
-		std::span<const SpriteListLayer> layers, std::string_view patch);
+	std::span<const SpriteListLayer> layers, std::string_view patch);
 
 // The extra source's list text.
 Result<std::string> newer_list(const SpriteSources &sources, std::string_view base_text);
@@ -53,7 +53,7 @@ std::uint64_t list_text_count(std::string_view text);
 // Gives definition i the attribute 109 of newer record i when the newer and
 // the base record carry the same name.
 void carry_attr109(std::vector<SpriteDefinition> &definitions, std::span<const std::string_view> newer,
-		std::span<const std::string_view> base);
+	std::span<const std::string_view> base);
 // A record's name: the text after its lead (and alias) up to the next digit,
 // whitespace runs folded to one space, trailing spaces removed.
 std::string record_name(std::string_view record);

@@ -56,7 +56,7 @@ void for_each_body_line(std::string_view text, F &&line) {
 }
 
 Result<std::string_view> load_table_text(const std::filesystem::path &client_root, std::string_view base_name,
-		std::uint8_t language, std::vector<std::uint8_t> &storage) {
+	std::uint8_t language, std::vector<std::uint8_t> &storage) {
 	Result<Pak> pak = open_pak(client_root, "Text", true);
 	if (!pak) {
 		return pak.error();
@@ -132,7 +132,7 @@ std::string text_table_entry_name(std::string_view base_name, std::uint8_t langu
 }
 
 Result<TextTable> load_text_list(const std::filesystem::path &client_root, std::string_view base_name,
-		std::uint8_t language) {
+	std::uint8_t language) {
 	std::vector<std::uint8_t> storage;
 	Result<std::string_view> text = load_table_text(client_root, base_name, language, storage);
 	if (!text) {
@@ -142,7 +142,7 @@ Result<TextTable> load_text_list(const std::filesystem::path &client_root, std::
 }
 
 Result<TextTable> load_text_index(const std::filesystem::path &client_root, std::string_view base_name,
-		std::uint8_t language) {
+	std::uint8_t language) {
 	std::vector<std::uint8_t> storage;
 	Result<std::string_view> text = load_table_text(client_root, base_name, language, storage);
 	if (!text) {
@@ -268,7 +268,7 @@ std::string expand_text_refs(const std::vector<std::string> &strings, std::strin
 }
 
 Result<std::string> format_message(const std::vector<std::string> &templates, const std::vector<std::string> &strings,
-		std::int32_t template_index, std::span<const std::string_view> arguments, std::uint8_t language) {
+	std::int32_t template_index, std::span<const std::string_view> arguments, std::uint8_t language) {
 	if (language == 3) {
 		return Error::unsupported;
 	}

@@ -29,9 +29,9 @@ std::string text_table_entry_name(std::string_view base_name, std::uint8_t langu
 // Read "<base>-<letter>.tbl" from the enciphered "Text" archive of the client
 // root; the text ends at its first NUL byte.
 Result<TextTable> load_text_list(const std::filesystem::path &client_root, std::string_view base_name,
-		std::uint8_t language);
+	std::uint8_t language);
 Result<TextTable> load_text_index(const std::filesystem::path &client_root, std::string_view base_name,
-		std::uint8_t language);
+	std::uint8_t language);
 
 // List form: a count line, then one entry per line (lines end in CR LF).
 TextTable parse_text_list(std::span<const std::uint8_t> bytes);
@@ -58,6 +58,6 @@ std::string expand_text_refs(const std::vector<std::string> &strings, std::strin
 // Fills templates[index]: "%<digit>" becomes the expanded argument, "%d",
 // "%o" and "%s" nothing, "%%" a '%'. Language 3 is unsupported.
 Result<std::string> format_message(const std::vector<std::string> &templates, const std::vector<std::string> &strings,
-		std::int32_t template_index, std::span<const std::string_view> arguments, std::uint8_t language);
+	std::int32_t template_index, std::span<const std::string_view> arguments, std::uint8_t language);
 
 } // namespace vx::assets

@@ -12,8 +12,8 @@ namespace {
 // failed nothing more is written, and the packet reports that failure.
 class FieldSink {
 public:
-	FieldSink(MutableByteView out, std::uint8_t opcode)
-		: writer_(out) {
+	FieldSink(MutableByteView out, std::uint8_t opcode) :
+			writer_(out) {
 		u8(opcode);
 	}
 

@@ -41,8 +41,8 @@ std::optional<CodecError> check_opcode_in(ByteView payload, const std::uint8_t (
 // error it reports is always that of the first failing field.
 class FieldScanner {
 public:
-	explicit FieldScanner(const PacketReader &reader)
-		: reader_(reader) {}
+	explicit FieldScanner(const PacketReader &reader) :
+			reader_(reader) {}
 	// A scanner over the fields of a payload whose opcode was checked.
 	static FieldScanner after_opcode(ByteView payload) { return FieldScanner(PacketReader(payload.subspan(1))); }
 

@@ -19,8 +19,8 @@ constexpr unsigned kLastMaterial = 22;
 // whole block as failed.
 class AttributeCursor {
 public:
-	explicit AttributeCursor(ByteView bytes)
-		: bytes_(bytes) {}
+	explicit AttributeCursor(ByteView bytes) :
+			bytes_(bytes) {}
 
 	bool failed() const { return failed_; }
 	bool at_end() const { return position_ >= bytes_.size(); }

@@ -66,12 +66,12 @@ public:
 	using value_type = T;
 	using error_type = E;
 
-	Outcome(const T &value)
-		: state_(std::in_place_index<0>, value) {}
-	Outcome(T &&value)
-		: state_(std::in_place_index<0>, std::move(value)) {}
-	Outcome(E error)
-		: state_(std::in_place_index<1>, error) {}
+	Outcome(const T &value) :
+			state_(std::in_place_index<0>, value) {}
+	Outcome(T &&value) :
+			state_(std::in_place_index<0>, std::move(value)) {}
+	Outcome(E error) :
+			state_(std::in_place_index<1>, error) {}
 
 	bool has_value() const { return state_.index() == 0; }
 	explicit operator bool() const { return has_value(); }
@@ -116,8 +116,8 @@ template <typename E>
 class [[nodiscard]] Outcome<void, E> {
 public:
 	Outcome() = default;
-	Outcome(E error)
-		: error_(error) {}
+	Outcome(E error) :
+			error_(error) {}
 
 	bool has_value() const { return !error_.has_value(); }
 	explicit operator bool() const { return has_value(); }

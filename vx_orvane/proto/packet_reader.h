@@ -13,8 +13,8 @@ namespace vx::proto {
 class PacketReader {
 public:
 	PacketReader() = default;
-	explicit PacketReader(ByteView bytes)
-		: data_(bytes.data()), size_(bytes.size()) {}
+	explicit PacketReader(ByteView bytes) :
+			data_(bytes.data()), size_(bytes.size()) {}
 
 	const std::uint8_t *data() const { return data_; }
 	std::uint64_t size() const { return size_; }
@@ -47,7 +47,7 @@ public:
 		const std::uint8_t *p = data_ + position_;
 		position_ += 4;
 		return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-			   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+			(static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 	}
 
 	// Bytes up to the first 0; the 0 is consumed and not part of the view.

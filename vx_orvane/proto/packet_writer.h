@@ -11,8 +11,8 @@ namespace vx::proto {
 // that does not fit writes nothing and leaves the length unchanged.
 class PacketWriter {
 public:
-	explicit PacketWriter(MutableByteView buffer)
-		: buffer_(buffer.data()), capacity_(buffer.size()) {}
+	explicit PacketWriter(MutableByteView buffer) :
+			buffer_(buffer.data()), capacity_(buffer.size()) {}
 
 	std::uint8_t *buffer() const { return buffer_; }
 	std::uint64_t capacity() const { return capacity_; }

@@ -72,8 +72,8 @@ void write_frame_length(Frame &frame) {
 
 } // namespace
 
-ProtocolSession::ProtocolSession(WireBytes account, std::vector<std::uint8_t> password, secure::SessionConfig config)
-	: account_(std::move(account)), password_(std::move(password)), config_(std::move(config)) {}
+ProtocolSession::ProtocolSession(WireBytes account, std::vector<std::uint8_t> password, secure::SessionConfig config) :
+		account_(std::move(account)), password_(std::move(password)), config_(std::move(config)) {}
 
 void ProtocolSession::reset() {
 	*this = ProtocolSession();
@@ -380,9 +380,7 @@ void ProtocolSession::on_auth_message() {
 			if (!config_.answer_auth || auth_state_ != AuthState::challenge_received) {
 				return;
 			}
-			const secure::Digest expected = bound_auth_
-												? secure::server_proof(config_.auth_key, server_nonce_, client_nonce_, channel_.binding)
-												: secure::server_proof(config_.auth_key, server_nonce_, client_nonce_);
+			const secure::Digest expected = bound_auth_ ? secure::server_proof(config_.auth_key, server_nonce_, client_nonce_, channel_.binding) : secure::server_proof(config_.auth_key, server_nonce_, client_nonce_);
 			const bool proven = secure::equal_constant_time(expected, message->proof);
 			auth_state_ = proven ? AuthState::server_proven : AuthState::server_proof_wrong;
 			if (!proven && config_.require_auth) {
@@ -557,9 +555,7 @@ void ProtocolSession::emit(const std::optional<Frame> &frame) {
 void ProtocolSession::send_client_auth() {
 	auth_after_handshake_ = false;
 	bound_auth_ = secure_active_ && (features_ & session_feature::binding) != 0;
-	const secure::Digest proof = bound_auth_
-									 ? secure::client_proof(config_.auth_key, server_nonce_, client_nonce_, channel_.binding)
-									 : secure::client_proof(config_.auth_key, server_nonce_, client_nonce_);
+	const secure::Digest proof = bound_auth_ ? secure::client_proof(config_.auth_key, server_nonce_, client_nonce_, channel_.binding) : secure::client_proof(config_.auth_key, server_nonce_, client_nonce_);
 	if (bound_auth_) {
 		features_ |= session_feature::bound_auth;
 	}

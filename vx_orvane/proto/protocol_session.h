@@ -16,9 +16,9 @@ namespace vx::proto {
 
 // Where the connection stands; the numbers are what scripts read.
 enum class SessionStage : std::uint8_t {
-	awaiting_key = 0,			 // only the server's key packet is taken
+	awaiting_key = 0, // only the server's key packet is taken
 	awaiting_server_version = 1, // legacy cipher keyed, client version sent
-	login_sent = 2,				 // login sent, or held until the server has proven itself
+	login_sent = 2, // login sent, or held until the server has proven itself
 	character_select = 3,
 	entering_world = 4,
 	in_world = 5,
@@ -53,9 +53,9 @@ enum class AuthState : std::uint8_t {
 
 // Bits of ProtocolSession::features().
 namespace session_feature {
-inline constexpr std::uint8_t binding = 1;	  // the server's hello carried the binding marker
-inline constexpr std::uint8_t send_map = 2;	  // our sending direction maps opcodes
-inline constexpr std::uint8_t recv_map = 4;	  // the server's sending direction maps opcodes
+inline constexpr std::uint8_t binding = 1; // the server's hello carried the binding marker
+inline constexpr std::uint8_t send_map = 2; // our sending direction maps opcodes
+inline constexpr std::uint8_t recv_map = 4; // the server's sending direction maps opcodes
 inline constexpr std::uint8_t bound_auth = 8; // our proof was bound to the channel
 } // namespace session_feature
 

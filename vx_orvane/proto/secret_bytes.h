@@ -15,12 +15,13 @@ namespace vx::proto {
 class SecretBytes {
 public:
 	SecretBytes() = default;
-	explicit SecretBytes(std::vector<std::uint8_t> bytes)
-		: bytes_(std::move(bytes)) {}
+	explicit SecretBytes(std::vector<std::uint8_t> bytes) :
+			bytes_(std::move(bytes)) {}
 	SecretBytes(const SecretBytes &) = delete;
 	SecretBytes &operator=(const SecretBytes &) = delete;
 	SecretBytes(SecretBytes &&other) noexcept
-		: bytes_(std::move(other.bytes_)) {
+			:
+			bytes_(std::move(other.bytes_)) {
 		other.bytes_.clear();
 	}
 	SecretBytes &operator=(SecretBytes &&other) noexcept {

@@ -99,8 +99,7 @@ public:
 			for (std::uint32_t dx = 0; dx < 3; dx++) {
 				const std::filesystem::path path = folder / vx::assets::block_file_name(kFirstX + dx, kFirstY + dy, ".s32");
 				const std::vector<std::uint8_t> bytes = block_file(rng);
-				std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()),
-						static_cast<std::streamsize>(bytes.size()));
+				std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 				paths_.push_back(path);
 			}
 		}
@@ -131,7 +130,7 @@ void BM_LoadMapWindow3x3(benchmark::State &state) {
 		for (std::uint32_t dy = 0; dy < 3; dy++) {
 			for (std::uint32_t dx = 0; dx < 3; dx++) {
 				vx::assets::Result<vx::assets::MapBlock> block =
-						vx::assets::load_map_block(f.root(), kMap, kFirstX + dx, kFirstY + dy);
+					vx::assets::load_map_block(f.root(), kMap, kFirstX + dx, kFirstY + dy);
 				if (!block || block->format != 0) {
 					state.SkipWithError("block did not load");
 					return;

@@ -69,7 +69,7 @@ struct Fixture {
 			names.push_back(std::move(name));
 		}
 		std::ofstream(dir / "Bench.idx", std::ios::binary)
-				.write(reinterpret_cast<const char *>(index.data()), static_cast<std::streamsize>(index.size()));
+			.write(reinterpret_cast<const char *>(index.data()), static_cast<std::streamsize>(index.size()));
 		std::ofstream(dir / "Bench.pak", std::ios::binary).put('\0');
 		pak = std::move(*vx::assets::open_pak(dir, "Bench", false));
 

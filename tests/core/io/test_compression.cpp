@@ -281,7 +281,7 @@ TEST_F(CompressionTest, NegativeSizesAreRefusedInEveryMode) {
 	uint8_t dst[128] = {};
 	const uint8_t src[4] = { 1, 2, 3, 4 };
 	for (const Compression::Mode mode : { Compression::MODE_FASTLZ, Compression::MODE_DEFLATE, Compression::MODE_ZSTD,
-				 Compression::MODE_GZIP, Compression::MODE_BROTLI }) {
+			 Compression::MODE_GZIP, Compression::MODE_BROTLI }) {
 		ErrorCapture capture;
 		EXPECT_EQ(Compression::compress(dst, src, -1, mode), -1);
 		EXPECT_EQ(Compression::get_max_compressed_buffer_size(-1, mode), -1);

@@ -26,8 +26,7 @@ int decompress_exact(const std::vector<uint8_t> &p_block, int p_maxout, std::vec
 
 std::vector<uint8_t> compress_at(int p_level, const std::vector<uint8_t> &p_input) {
 	std::vector<uint8_t> block(size_t(fastlz_max_compressed_size(int64_t(p_input.size()))));
-	const int size = p_level == 0 ? fastlz_compress(p_input.data(), int(p_input.size()), block.data())
-								  : fastlz_compress_level(p_level, p_input.data(), int(p_input.size()), block.data());
+	const int size = p_level == 0 ? fastlz_compress(p_input.data(), int(p_input.size()), block.data()) : fastlz_compress_level(p_level, p_input.data(), int(p_input.size()), block.data());
 	block.resize(size_t(size));
 	return block;
 }

@@ -54,10 +54,10 @@ protected:
 TEST_F(LoggerTest, ErrorRecordsReachEveryLoggerInOrder) {
 	os->print_error("f", "file.cpp", 12, "Condition \"x\" is true.", "", false, ERROR_TYPE_WARNING);
 	EXPECT_EQ(record, (std::vector<std::string>{
-							  "a err WARNING: Condition \"x\" is true.\n",
-							  "a err    at: f (file.cpp:12)\n",
-							  "b err WARNING: Condition \"x\" is true.\n",
-							  "b err    at: f (file.cpp:12)\n",
+						  "a err WARNING: Condition \"x\" is true.\n",
+						  "a err    at: f (file.cpp:12)\n",
+						  "b err WARNING: Condition \"x\" is true.\n",
+						  "b err    at: f (file.cpp:12)\n",
 					  }));
 }
 

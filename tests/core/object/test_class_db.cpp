@@ -320,11 +320,11 @@ TEST_F(ClassDBTest, DefaultValuesOfAClassThatCannotBeMade) {
 TEST_F(ClassDBTest, ReaderThatWritesStopsTheProcess) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	EXPECT_DEATH(
-			{
-				ClassDB::Locker::Lock lock(ClassDB::Locker::STATE_READ);
-				ClassDB::add_property_group(circle_class, "Never", "never_");
-			},
-			"Lock can't be upgraded from read to write.");
+		{
+			ClassDB::Locker::Lock lock(ClassDB::Locker::STATE_READ);
+			ClassDB::add_property_group(circle_class, "Never", "never_");
+		},
+		"Lock can't be upgraded from read to write.");
 	// A writer may nest readers and writers.
 	ClassDB::Locker::Lock lock(ClassDB::Locker::STATE_WRITE);
 	EXPECT_TRUE(ClassDB::class_exists(circle_class));

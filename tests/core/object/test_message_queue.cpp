@@ -45,7 +45,7 @@ Callable logging_callable(std::vector<std::string> *p_log, const std::string &p_
 		}
 		p_log->push_back(line);
 	},
-			p_object, String(p_name.c_str()));
+		p_object, String(p_name.c_str()));
 }
 
 class CallQueueTest : public ::testing::Test {
@@ -202,12 +202,12 @@ TEST_F(CallQueueTest, StatisticsCountMessagesByKindInFirstSeenOrder) {
 	queue.print_statistics();
 	const std::string out = ::testing::internal::GetCapturedStdout();
 	EXPECT_EQ(out,
-			"Object was deleted while awaiting a callback.\n"
-			"TOTAL PAGES: 1 (4096 bytes).\n"
-			"NULL count: 1.\n"
-			"SET value: 1.\n"
-			"CALL f: 2.\n"
-			"NOTIFY 100: 1.\n");
+		"Object was deleted while awaiting a callback.\n"
+		"TOTAL PAGES: 1 (4096 bytes).\n"
+		"NULL count: 1.\n"
+		"SET value: 1.\n"
+		"CALL f: 2.\n"
+		"NOTIFY 100: 1.\n");
 	// The walk changes nothing.
 	EXPECT_EQ(queue.flush(), OK);
 	EXPECT_EQ(log.size(), 4u);
@@ -230,9 +230,10 @@ TEST_F(CallQueueTest, FullQueueRefusesAndKeepsWhatWasQueued) {
 	const std::string out = ::testing::internal::GetCapturedStdout();
 	const std::string err = ::testing::internal::GetCapturedStderr();
 	EXPECT_EQ(err,
-			"Failed notification: 5 target ID: " + id + ". Message queue out of memory. Extra text.\n"
-			"Failed set: QueueTarget: value target ID: " + id + ". Message queue out of memory. Extra text.\n"
-			"Failed method: late. Message queue out of memory. Extra text.\n");
+		"Failed notification: 5 target ID: " + id + ". Message queue out of memory. Extra text.\n"
+													"Failed set: QueueTarget: value target ID: " +
+			id + ". Message queue out of memory. Extra text.\n"
+				 "Failed method: late. Message queue out of memory. Extra text.\n");
 	EXPECT_NE(out.find("TOTAL PAGES: 1 (4096 bytes).\nNULL count: 0.\nNOTIFY 100: 1.\n"), std::string::npos) << out;
 
 	EXPECT_EQ(queue.flush(), OK);

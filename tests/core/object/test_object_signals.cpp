@@ -74,7 +74,7 @@ public:
 			}
 			out->push_back(line);
 		},
-				(p_target ? p_target : receiver)->get_instance_id(), String(p_name.c_str()));
+			(p_target ? p_target : receiver)->get_instance_id(), String(p_name.c_str()));
 	}
 };
 
@@ -122,30 +122,30 @@ TEST_F(SignalTest, RefusalsReportTheirExactTexts) {
 
 	const std::vector<ErrorCase> cases = {
 		{ "null connect", [](SignalTest &t) { EXPECT_EQ(t.source->connect(t.fired, Callable()), ERR_INVALID_PARAMETER); },
-				"Condition \"p_callable.is_null()\" is true. Returning: ERR_INVALID_PARAMETER", "Cannot connect to 'fired': the provided callable is null." },
+			"Condition \"p_callable.is_null()\" is true. Returning: ERR_INVALID_PARAMETER", "Cannot connect to 'fired': the provided callable is null." },
 		{ "invalid custom", [&](SignalTest &t) { EXPECT_EQ(t.source->connect(t.fired, dangling), ERR_INVALID_PARAMETER); },
-				"Condition \"!p_callable.is_valid()\" is true. Returning: ERR_INVALID_PARAMETER", "Cannot connect to 'fired': the provided callable is not valid: 'dangling'." },
+			"Condition \"!p_callable.is_valid()\" is true. Returning: ERR_INVALID_PARAMETER", "Cannot connect to 'fired': the provided callable is not valid: 'dangling'." },
 		{ "standard without object", [&](SignalTest &t) { EXPECT_EQ(t.source->connect(t.fired, standard_dangling), ERR_INVALID_PARAMETER); },
-				"Parameter \"target_object\" is null.", nullptr },
+			"Parameter \"target_object\" is null.", nullptr },
 		{ "nonexistent signal", [](SignalTest &t) { EXPECT_EQ(t.source->connect(StringName("nope"), t.logger("y")), ERR_INVALID_PARAMETER); },
-				"Condition \"!signal_is_valid\" is true. Returning: ERR_INVALID_PARAMETER", "In Object of type 'SignalSource': Attempt to connect nonexistent signal 'nope' to callable 'y'." },
+			"Condition \"!signal_is_valid\" is true. Returning: ERR_INVALID_PARAMETER", "In Object of type 'SignalSource': Attempt to connect nonexistent signal 'nope' to callable 'y'." },
 		{ "already connected", [](SignalTest &t) {
 			 const Callable c = t.logger("twice");
 			 EXPECT_EQ(t.source->connect(t.fired, c), OK);
 			 EXPECT_EQ(t.source->connect(t.fired, c), ERR_INVALID_PARAMETER); },
-				"Method/function failed. Returning: ERR_INVALID_PARAMETER", "Signal 'fired' is already connected to given callable 'twice' in that object." },
+			"Method/function failed. Returning: ERR_INVALID_PARAMETER", "Signal 'fired' is already connected to given callable 'twice' in that object." },
 		{ "null disconnect", [](SignalTest &t) { EXPECT_FALSE(t.source->_disconnect(t.fired, Callable())); },
-				"Condition \"p_callable.is_null()\" is true. Returning: false", "Cannot disconnect from 'fired': the provided callable is null." },
+			"Condition \"p_callable.is_null()\" is true. Returning: false", "Cannot disconnect from 'fired': the provided callable is null." },
 		{ "declared, no entry", [](SignalTest &t) { EXPECT_FALSE(t.source->_disconnect(StringName("other"), t.logger("z"))); },
-				"Condition \"signal_is_valid\" is true. Returning: false", nullptr },
+			"Condition \"signal_is_valid\" is true. Returning: false", nullptr },
 		{ "entry without callable", [](SignalTest &t) { EXPECT_FALSE(t.source->_disconnect(t.fired, t.logger("z"))); },
-				"Condition \"!s->slot_map.has(*p_callable.get_base_comparator())\" is true. Returning: false", nullptr },
+			"Condition \"!s->slot_map.has(*p_callable.get_base_comparator())\" is true. Returning: false", nullptr },
 		{ "undeclared disconnect", [](SignalTest &t) { EXPECT_FALSE(t.source->_disconnect(StringName("nope"), t.logger("z"))); },
-				"Parameter \"s\" is null.", nullptr },
+			"Parameter \"s\" is null.", nullptr },
 		{ "is_connected null", [](SignalTest &t) { EXPECT_FALSE(t.source->is_connected(t.fired, Callable())); },
-				"Condition \"p_callable.is_null()\" is true. Returning: false", "Cannot determine if connected to 'fired': the provided callable is null." },
+			"Condition \"p_callable.is_null()\" is true. Returning: false", "Cannot determine if connected to 'fired': the provided callable is null." },
 		{ "has_connections undeclared", [](SignalTest &t) { EXPECT_FALSE(t.source->has_connections(StringName("nope"))); },
-				"Method/function failed. Returning: false", "Nonexistent signal: 'nope'." },
+			"Method/function failed. Returning: false", "Nonexistent signal: 'nope'." },
 	};
 	for (const ErrorCase &c : cases) {
 		ErrorCapture capture;
@@ -203,7 +203,7 @@ TEST_F(SignalTest, OneShotIsGoneBeforeItsCallReEmits) {
 		calls++;
 		source->emit_signal(fired);
 	},
-			receiver->get_instance_id());
+		receiver->get_instance_id());
 	EXPECT_EQ(source->connect(fired, again, Object::CONNECT_ONE_SHOT), OK);
 	EXPECT_EQ(source->emit_signal(fired), OK);
 	EXPECT_EQ(calls, 1);
@@ -218,7 +218,7 @@ TEST_F(SignalTest, AppendedSourceLandsBeforeTheDroppedArguments) {
 			seen.push_back(p_args[i]->get_type() == Variant::OBJECT ? p_args[i]->operator Object *() : nullptr);
 		}
 	},
-			receiver->get_instance_id());
+		receiver->get_instance_id());
 	EXPECT_EQ(source->connect(fired, f.unbind(1), Object::CONNECT_APPEND_SOURCE_OBJECT), OK);
 	EXPECT_EQ(source->emit_signal(fired, 5), OK);
 	EXPECT_EQ(seen, (std::vector<Object *>{ source }));
@@ -245,7 +245,7 @@ TEST_F(SignalTest, DisconnectingAndFreeingDuringEmissionIsSafe) {
 		memdelete(late_target);
 		source->connect(fired, added_during);
 	},
-			receiver->get_instance_id());
+		receiver->get_instance_id());
 	source->connect(fired, first);
 	source->connect(fired, later);
 	source->connect(fired, freed_later);
@@ -341,7 +341,7 @@ TEST_F(SignalTest, ObjectFreedByItsOwnEmissionStopsIt) {
 		memdelete(source);
 		source = nullptr;
 	},
-			receiver->get_instance_id(), "freer"));
+							   receiver->get_instance_id(), "freer"));
 	source->connect(fired, logger("after"));
 	ErrorCapture capture;
 	EXPECT_EQ(source->emit_signal(fired), OK);
@@ -362,7 +362,7 @@ TEST_F(SignalTest, ReferenceCountedEmitterLivesUntilTheEmissionEnds) {
 		calls++;
 		EXPECT_EQ(destroyed, 0);
 	},
-			receiver->get_instance_id()));
+							receiver->get_instance_id()));
 	raw->connect(fired, make_callable([&](const Variant **, int) { calls++; }, receiver->get_instance_id()));
 	EXPECT_EQ(raw->emit_signal(fired), OK);
 	EXPECT_EQ(calls, 2);

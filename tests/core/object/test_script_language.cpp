@@ -29,8 +29,8 @@ public:
 	std::atomic<int> thread_exits{ 0 };
 
 	FakeLanguage() {}
-	FakeLanguage(const String &p_name, const String &p_type, const String &p_extension)
-		: name(p_name), type(p_type), extension(p_extension) {}
+	FakeLanguage(const String &p_name, const String &p_type, const String &p_extension) :
+			name(p_name), type(p_type), extension(p_extension) {}
 
 	String get_name() const override { return name; }
 	void init() override { inits++; }

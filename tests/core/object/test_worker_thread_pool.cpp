@@ -141,7 +141,7 @@ TEST_P(WorkerThreadPoolGroupTest, EveryElementIsCalledExactlyOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ranges, WorkerThreadPoolGroupTest,
-		::testing::Values(GroupCase{ 1, -1 }, GroupCase{ 3, 8 }, GroupCase{ 1000, -1 }, GroupCase{ 1000, 1 }, GroupCase{ 1000, 64 }, GroupCase{ 7, 0 }));
+	::testing::Values(GroupCase{ 1, -1 }, GroupCase{ 3, 8 }, GroupCase{ 1000, -1 }, GroupCase{ 1000, 1 }, GroupCase{ 1000, 64 }, GroupCase{ 7, 0 }));
 
 TEST_F(WorkerThreadPoolTest, EmptyGroupCompletesAtOnceAndItsWaitFreesIt) {
 	make_pool(2);
@@ -167,7 +167,7 @@ TEST_F(WorkerThreadPoolTest, GroupOverCallableAndTemplatePassesIndices) {
 		ASSERT_EQ(p_argcount, 1);
 		sum += int64_t(*p_args[0]);
 	}),
-			100);
+		100);
 	pool->wait_for_group_task_completion(a);
 	EXPECT_EQ(sum.load(), 99 * 100 / 2);
 
@@ -194,7 +194,7 @@ TEST_F(WorkerThreadPoolTest, ProcessedCountAndCallerIdsInsideAGroup) {
 			ctx->bad++;
 		}
 	},
-			&context, 50);
+		&context, 50);
 	pool->wait_for_group_task_completion(id);
 	EXPECT_EQ(context.group_seen.load(), id);
 	EXPECT_EQ(context.bad.load(), 0);
@@ -212,7 +212,7 @@ TEST_F(WorkerThreadPoolTest, PoolThreadWaitingForOlderOrOwnTaskGetsBusy) {
 		older_running = true;
 		wait_for(release);
 	}),
-			true);
+		true);
 	wait_for(older_running);
 
 	std::atomic<int> own_result{ -1 };
@@ -221,7 +221,7 @@ TEST_F(WorkerThreadPoolTest, PoolThreadWaitingForOlderOrOwnTaskGetsBusy) {
 		own_result = pool->wait_for_task_completion(pool->get_caller_task_id());
 		older_result = pool->wait_for_task_completion(older);
 	}),
-			true);
+		true);
 	EXPECT_EQ(pool->wait_for_task_completion(waiter), OK);
 	EXPECT_EQ(own_result.load(), ERR_BUSY);
 	EXPECT_EQ(older_result.load(), ERR_BUSY);
@@ -244,7 +244,7 @@ TEST_F(WorkerThreadPoolTest, WaitingPoolThreadRunsQueuedTasks) {
 			results += pool->wait_for_task_completion(id) == OK ? 1 : 0;
 		}
 	}),
-			true);
+		true);
 	EXPECT_EQ(pool->wait_for_task_completion(outer), OK);
 	EXPECT_EQ(counter.load(), 10);
 	EXPECT_EQ(results.load(), 10);
@@ -289,7 +289,7 @@ TEST_F(WorkerThreadPoolTest, DedicatedPumpTaskStepsOnEachYieldOver) {
 			steps++;
 		}
 	}),
-			true, "pump", true);
+		true, "pump", true);
 	wait_for(started);
 
 	// Ordinary work still runs while the pump sleeps in its yield.
@@ -320,7 +320,7 @@ TEST_F(WorkerThreadPoolTest, YieldOverBeforeStartMakesFirstYieldReturn) {
 		blocker_running = true;
 		wait_for(release);
 	}),
-			true);
+		true);
 	wait_for(blocker_running);
 
 	std::atomic<bool> yielded{ false };
@@ -328,7 +328,7 @@ TEST_F(WorkerThreadPoolTest, YieldOverBeforeStartMakesFirstYieldReturn) {
 		pool->yield();
 		yielded = true;
 	}),
-			true);
+		true);
 	pool->notify_yield_over(yielder);
 	release = true;
 	EXPECT_EQ(pool->wait_for_task_completion(yielder), OK);
@@ -449,7 +449,7 @@ TEST_F(WorkerThreadPoolTest, AllowanceZoneLockIsReleasedDuringAGroupWait) {
 		(*ctx->second)++;
 		ctx->first->unlock();
 	},
-			&context, 4);
+		&context, 4);
 	pool->wait_for_group_task_completion(id);
 	WorkerThreadPool::_thread_exit_unlock_allowance_zone(zone);
 	shared.unlock();
@@ -485,7 +485,7 @@ TEST_F(WorkerThreadPoolTest, StressManyTasksAndGroupsOnAllCores) {
 					const WorkerThreadPool::TaskID inner = pool->add_native_task([](void *p_total) { *static_cast<std::atomic<int64_t> *>(p_total) += 1; }, &total, true);
 					EXPECT_EQ(pool->wait_for_task_completion(inner), OK);
 				}),
-						(i + p_seed) % 3 == 0));
+					(i + p_seed) % 3 == 0));
 			} else {
 				ids.push_back(pool->add_native_task([](void *p_total) { *static_cast<std::atomic<int64_t> *>(p_total) += 1; }, &total, (i + p_seed) % 2 == 0));
 			}

@@ -70,7 +70,7 @@ TEST_F(ThreadTest, RestartAndBadWaitsAreReported) {
 		while (!static_cast<std::atomic<bool> *>(p_release)->load()) {
 		}
 	},
-			&release);
+		&release);
 	EXPECT_EQ(thread.start([](void *) {}, nullptr), Thread::UNASSIGNED_ID);
 	EXPECT_EQ(capture.last().error, "Condition \"id != UNASSIGNED_ID\" is true. Returning: UNASSIGNED_ID");
 	EXPECT_EQ(capture.last().message, "A Thread object has been re-started without wait_to_finish() having been called on it.");
@@ -92,7 +92,7 @@ TEST_F(ThreadTest, ThreadCannotWaitForItself) {
 		}
 		ctx->thread.wait_to_finish();
 	},
-			&context);
+		&context);
 	context.started = true;
 	// The capture lives on this thread but records every thread's reports.
 	while (capture.count() == 0) {
@@ -104,7 +104,9 @@ TEST_F(ThreadTest, ThreadCannotWaitForItself) {
 std::vector<std::string> *hook_log = nullptr;
 std::atomic<bool> run_calls_function{ true };
 
-void log_line(const char *p_line) { hook_log->push_back(p_line); }
+void log_line(const char *p_line) {
+	hook_log->push_back(p_line);
+}
 
 TEST_F(ThreadTest, EntryRunsHooksInOrderAroundTheFunction) {
 	std::vector<std::string> log;
@@ -211,7 +213,7 @@ TEST_F(ThreadTest, DestroyingARunningThreadDetachesIt) {
 			}
 			finished = true;
 		},
-				nullptr);
+			nullptr);
 	}
 	release = true;
 	while (!finished.load()) {

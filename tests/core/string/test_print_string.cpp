@@ -117,8 +117,8 @@ struct TaggedHandler {
 		self->log->calls.push_back({ self->tag, utf8(p_string), p_error, p_rich });
 	}
 
-	TaggedHandler(const char *p_tag, HandlerLog *p_log)
-		: tag(p_tag), log(p_log) {
+	TaggedHandler(const char *p_tag, HandlerLog *p_log) :
+			tag(p_tag), log(p_log) {
 		record.printfunc = receive;
 		record.userdata = this;
 	}

@@ -162,54 +162,54 @@ TEST(StringNameDeathTest, LifecycleOfTheTable) {
 	GTEST_FLAG_SET(death_test_style, "threadsafe");
 	// Each check runs in a child process, where the shared table may be torn down.
 	EXPECT_EXIT(
-			{
-				StringName::cleanup();
-				ReportCapture capture;
-				const StringName early("before_setup");
-				const bool ok = early.is_empty() && capture.reports().size() == 1 &&
-						capture.reports()[0].error == "Condition \"!configured\" is true.";
-				StringName::setup();
-				StringName::setup();
-				const bool twice = capture.reports().size() == 2 && capture.reports()[1].error == "Condition \"configured\" is true.";
-				exit(ok && twice ? 0 : 1);
-			},
-			::testing::ExitedWithCode(0), "");
+		{
+			StringName::cleanup();
+			ReportCapture capture;
+			const StringName early("before_setup");
+			const bool ok = early.is_empty() && capture.reports().size() == 1 &&
+				capture.reports()[0].error == "Condition \"!configured\" is true.";
+			StringName::setup();
+			StringName::setup();
+			const bool twice = capture.reports().size() == 2 && capture.reports()[1].error == "Condition \"configured\" is true.";
+			exit(ok && twice ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
 
 	EXPECT_EXIT(
+		{
+			StringName held("held_after_cleanup");
+			ReportCapture capture;
+			StringName::cleanup();
+			// Names that outlive the table are inert: destroying them reports nothing.
 			{
-				StringName held("held_after_cleanup");
-				ReportCapture capture;
-				StringName::cleanup();
-				// Names that outlive the table are inert: destroying them reports nothing.
-				{
-					StringName dangling = std::move(held);
-				}
-				exit(capture.reports().empty() && capture.printed_lines().empty() ? 0 : 1);
-			},
-			::testing::ExitedWithCode(0), "");
+				StringName dangling = std::move(held);
+			}
+			exit(capture.reports().empty() && capture.printed_lines().empty() ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
 
 	EXPECT_EXIT(
-			{
-				const StringName held("held_orphan");
-				const StringName kept("static_at_exit", true);
-				ReportCapture capture;
-				if (capture.os() == nullptr) {
-					exit(2);
-				}
-				capture.os()->set_verbose_stdout(true);
-				StringName::cleanup();
-				const std::vector<std::string> lines = capture.printed_lines();
-				bool orphan_line = false;
-				bool static_line = false;
-				for (const std::string &line : lines) {
-					orphan_line = orphan_line || line == "Orphan StringName: held_orphan (static: 0, total: 1)";
-					static_line = static_line || line.find("static_at_exit") != std::string::npos;
-				}
-				const bool summary = !lines.empty() && lines.back().rfind("StringName: ", 0) == 0 &&
-						lines.back().find(" unclaimed string names at exit.") != std::string::npos;
-				exit(orphan_line && !static_line && summary ? 0 : 1);
-			},
-			::testing::ExitedWithCode(0), "");
+		{
+			const StringName held("held_orphan");
+			const StringName kept("static_at_exit", true);
+			ReportCapture capture;
+			if (capture.os() == nullptr) {
+				exit(2);
+			}
+			capture.os()->set_verbose_stdout(true);
+			StringName::cleanup();
+			const std::vector<std::string> lines = capture.printed_lines();
+			bool orphan_line = false;
+			bool static_line = false;
+			for (const std::string &line : lines) {
+				orphan_line = orphan_line || line == "Orphan StringName: held_orphan (static: 0, total: 1)";
+				static_line = static_line || line.find("static_at_exit") != std::string::npos;
+			}
+			const bool summary = !lines.empty() && lines.back().rfind("StringName: ", 0) == 0 &&
+				lines.back().find(" unclaimed string names at exit.") != std::string::npos;
+			exit(orphan_line && !static_line && summary ? 0 : 1);
+		},
+		::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

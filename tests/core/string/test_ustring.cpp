@@ -24,6 +24,8 @@ struct Utf8Case {
 	Lines reports;
 };
 
+// The decoding table keeps one case a line.
+// clang-format off
 TEST(StringEncodings, Utf8DecodingReportsAndReplaces) {
 	const Utf8Case cases[] = {
 		{ "\xC3\xA9", -2, { 0xE9 }, OK, {} },
@@ -63,6 +65,7 @@ TEST(StringEncodings, Utf8DecodingReportsAndReplaces) {
 		EXPECT_EQ(capture.error_lines(), c.reports) << c.bytes;
 	}
 }
+// clang-format on
 
 TEST(StringEncodings, Utf8AppendsToExistingTextAndRejectsNull) {
 	String s = "x";
@@ -105,8 +108,12 @@ TEST(StringEncodings, Utf16DecodingKeepsLoneSurrogates) {
 		{ u"\xDE00", true, { 0xDE00 }, ERR_PARSE_ERROR, { PLAIN + "Unpaired trail surrogate (0 [lead?] de00)" } },
 		{ u"\xD800\xD801\xDC00", true, { 0xD800, 0x10400 }, ERR_PARSE_ERROR, { PLAIN + "Unpaired lead surrogate (d800 [trail?] d801)" } },
 		{ u"x\xD83D", true, { 'x', 0xD83D }, ERR_PARSE_ERROR, { PLAIN + "Unpaired lead surrogate (d83d [eol])" } },
-		{ u"\xD800" u"a", true, { 0xD800, 'a' }, OK, {} },
-		{ u"\xFEFF" u"ab", true, { 'a', 'b' }, OK, {} },
+		{ u"\xD800"
+		  u"a",
+			true, { 0xD800, 'a' }, OK, {} },
+		{ u"\xFEFF"
+		  u"ab",
+			true, { 'a', 'b' }, OK, {} },
 		{ u"\x6100\x6200", false, { 'a', 'b' }, OK, {} },
 		{ u"\xFFFE\x6100\x6200", true, { 'a', 'b' }, OK, {} },
 		{ u"\xFEFF\x0061", false, { 'a' }, OK, {} },

@@ -237,8 +237,8 @@ TEST(CowData, InsertPositionsAreChecked) {
 	EXPECT_EQ(v.insert(-1, 6), ERR_INVALID_PARAMETER);
 	EXPECT_EQ(v, (Vector<int>{ 1, 2, 3, 4 }));
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-										"Index p_pos = 5 is out of bounds (new_size = 5).",
-										"Index p_pos = -1 is out of bounds (new_size = 5).",
+									"Index p_pos = 5 is out of bounds (new_size = 5).",
+									"Index p_pos = -1 is out of bounds (new_size = 5).",
 								}));
 }
 
@@ -249,8 +249,8 @@ TEST(CowData, BadIndicesOnWritesAreReportedAndChangeNothing) {
 	v.remove_at(3);
 	EXPECT_EQ(v, (Vector<int>{ 1, 2, 3 }));
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-										"Index p_index = 5 is out of bounds (size() = 3).",
-										"Index p_index = 3 is out of bounds (prev_size = 3).",
+									"Index p_index = 5 is out of bounds (size() = 3).",
+									"Index p_index = 3 is out of bounds (prev_size = 3).",
 								}));
 }
 

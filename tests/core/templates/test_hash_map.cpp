@@ -224,9 +224,9 @@ TEST(HashMap, ReplaceKeyKeepsValueAndPlace) {
 	EXPECT_FALSE(m.replace_key(1, 3));
 	EXPECT_FALSE(m.replace_key(5, 6));
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-										"Condition \"_elements == nullptr || _size == 0\" is true. Returning: false",
-										"Condition \"_lookup_idx_unchecked(p_new_key, new_hash, idx)\" is true. Returning: false",
-										"Condition \"!_lookup_idx(p_old_key, idx)\" is true. Returning: false",
+									"Condition \"_elements == nullptr || _size == 0\" is true. Returning: false",
+									"Condition \"_lookup_idx_unchecked(p_new_key, new_hash, idx)\" is true. Returning: false",
+									"Condition \"!_lookup_idx(p_old_key, idx)\" is true. Returning: false",
 								}));
 	check_slots(m);
 }

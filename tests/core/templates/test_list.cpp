@@ -41,10 +41,10 @@ TEST(List, ForeignAndNullElementsAreRefused) {
 	EXPECT_EQ(items(a), (std::vector<int>{ 1, 2 }));
 	EXPECT_EQ(items(b), (std::vector<int>{ 3 }));
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-										"Condition \"p_I->data != this\" is true. Returning: false",
-										"Parameter \"p_I\" is null.",
-										"Condition \"p_I->data != this\" is true. Returning: false",
-										"Condition \"p_I->data != _data\" is true.",
+									"Condition \"p_I->data != this\" is true. Returning: false",
+									"Parameter \"p_I\" is null.",
+									"Condition \"p_I->data != this\" is true. Returning: false",
+									"Condition \"p_I->data != _data\" is true.",
 								}));
 }
 

@@ -106,9 +106,9 @@ TEST(LocalVector, BadIndicesAreReportedAndChangeNothing) {
 	v.remove_at_unordered(5);
 	EXPECT_EQ(Vector<int>(v), (Vector<int>{ 1, 2 }));
 	EXPECT_EQ(capture.errors(), (std::vector<std::string>{
-										"Index p_pos = 3 is out of bounds (count + 1 = 3).",
-										"Index p_index = 2 is out of bounds (count = 2).",
-										"Index p_index = 5 is out of bounds (count = 2).",
+									"Index p_pos = 3 is out of bounds (count + 1 = 3).",
+									"Index p_index = 2 is out of bounds (count = 2).",
+									"Index p_index = 5 is out of bounds (count = 2).",
 								}));
 }
 

@@ -50,8 +50,8 @@ public:
 		r_return_value = function(args, r_call_error);
 	}
 
-	RecordingCallable(Function p_function, int *r_calls = nullptr, uint32_t p_id = 1)
-		: function(std::move(p_function)), calls(r_calls), id(p_id) {}
+	RecordingCallable(Function p_function, int *r_calls = nullptr, uint32_t p_id = 1) :
+			function(std::move(p_function)), calls(r_calls), id(p_id) {}
 };
 
 // A Callable running p_function; r_calls (when given) counts the calls.

@@ -111,7 +111,7 @@ Callable adder(int *r_calls = nullptr) {
 	return make_recording_callable([](const std::vector<Variant> &p_args, Callable::CallError &) {
 		return Variant(int64_t(p_args[0]) + int64_t(p_args[1]));
 	},
-			r_calls);
+		r_calls);
 }
 
 Callable predicate(std::function<bool(const Variant &)> p_test) {

@@ -54,7 +54,7 @@ Callable recorder(std::vector<Variant> *r_last, uint32_t p_id = 1) {
 		*r_last = p_args;
 		return Variant(int64_t(p_args.size()));
 	},
-			nullptr, p_id);
+		nullptr, p_id);
 }
 
 std::vector<int64_t> as_ints(const std::vector<Variant> &p_values) {

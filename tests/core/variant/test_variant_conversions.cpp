@@ -153,7 +153,7 @@ TEST(VariantConversions, ObjectsToRidCallGetRidOnLiveObjectsOnly) {
 	memdelete(without);
 
 	memdelete(node);
-	EXPECT_EQ(RID(v).get_id(), 0u);				  // Freed: never called into.
+	EXPECT_EQ(RID(v).get_id(), 0u); // Freed: never called into.
 	EXPECT_NE(static_cast<Object *>(v), nullptr); // The raw pointer is not validated.
 }
 

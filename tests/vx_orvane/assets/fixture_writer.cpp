@@ -91,7 +91,7 @@ std::vector<std::uint8_t> pak_index_header(std::uint32_t count) {
 }
 
 void append_index_record(std::vector<std::uint8_t> &index, std::uint32_t offset, std::string_view name,
-		std::uint32_t size) {
+	std::uint32_t size) {
 	ByteWriter w;
 	w.u32(offset).fixed_text(name, 20).u32(size);
 	index.insert(index.end(), w.data().begin(), w.data().end());
@@ -117,7 +117,7 @@ PakImage build_pak(const std::vector<PakFixtureEntry> &entries, bool enciphered,
 }
 
 PakImage write_pak(const std::filesystem::path &dir, std::string_view name,
-		const std::vector<PakFixtureEntry> &entries, bool enciphered) {
+	const std::vector<PakFixtureEntry> &entries, bool enciphered) {
 	PakImage image = build_pak(entries, enciphered);
 	write_file(dir / (std::string(name) + ".idx"), image.index);
 	write_file(dir / (std::string(name) + ".pak"), image.data);
@@ -167,7 +167,7 @@ void write_text_archive(const std::filesystem::path &dir, const std::vector<std:
 }
 
 void write_sprite_pak(const std::filesystem::path &dir, std::string_view stem,
-		const std::vector<std::pair<std::string, std::string>> &files) {
+	const std::vector<std::pair<std::string, std::string>> &files) {
 	write_pak(dir, stem, to_entries(files), false);
 }
 

@@ -80,7 +80,7 @@ struct PakImage {
 // have the index body (after the count) and each entry enciphered with `key`,
 // whole 8-byte blocks only.
 PakImage build_pak(const std::vector<PakFixtureEntry> &entries, bool enciphered = false,
-		const CipherKey &key = default_cipher_key());
+	const CipherKey &key = default_cipher_key());
 
 // The first 4 bytes of an index: its record count.
 std::vector<std::uint8_t> pak_index_header(std::uint32_t count);
@@ -88,11 +88,11 @@ std::vector<std::uint8_t> pak_index_header(std::uint32_t count);
 // One index record with an explicit offset and size (for records that point
 // outside the data file).
 void append_index_record(std::vector<std::uint8_t> &index, std::uint32_t offset, std::string_view name,
-		std::uint32_t size);
+	std::uint32_t size);
 
 // Writes <dir>/<name>.idx and <dir>/<name>.pak; returns the image written.
 PakImage write_pak(const std::filesystem::path &dir, std::string_view name,
-		const std::vector<PakFixtureEntry> &entries, bool enciphered = false);
+	const std::vector<PakFixtureEntry> &entries, bool enciphered = false);
 
 // ---------------------------------------------------------------------------
 // Sprite lists
@@ -110,6 +110,6 @@ void write_text_archive(const std::filesystem::path &dir, const std::vector<std:
 // Writes the plain pak <dir>/<stem>.idx/.pak ("Sprite", "sprite12", ...)
 // holding the named files.
 void write_sprite_pak(const std::filesystem::path &dir, std::string_view stem,
-		const std::vector<std::pair<std::string, std::string>> &files);
+	const std::vector<std::pair<std::string, std::string>> &files);
 
 } // namespace vx::assets::test

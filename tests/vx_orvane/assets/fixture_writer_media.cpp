@@ -186,7 +186,7 @@ std::vector<std::uint8_t> build_light_tables(const std::array<LightShapeLayout, 
 }
 
 std::vector<std::uint8_t> build_img(std::uint16_t width, std::uint16_t height, std::uint16_t keyed, std::uint16_t key,
-		const std::vector<std::uint16_t> &colours) {
+	const std::vector<std::uint16_t> &colours) {
 	ByteWriter w;
 	w.u16(width).u16(height).u16(keyed).u16(key);
 	for (std::uint16_t c : colours) {
@@ -196,7 +196,7 @@ std::vector<std::uint8_t> build_img(std::uint16_t width, std::uint16_t height, s
 }
 
 std::vector<std::uint8_t> build_wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate,
-		std::uint16_t bits, const std::vector<std::uint8_t> &samples) {
+	std::uint16_t bits, const std::vector<std::uint8_t> &samples) {
 	const std::uint16_t block_align = static_cast<std::uint16_t>(channels * bits / 8);
 	ByteWriter w;
 	w.text("RIFF").u32(static_cast<std::uint32_t>(36 + samples.size())).text("WAVE");

@@ -145,10 +145,10 @@ std::vector<std::uint8_t> build_light_tables(const std::array<LightShapeLayout, 
 // Pictures and sounds
 
 std::vector<std::uint8_t> build_img(std::uint16_t width, std::uint16_t height, std::uint16_t keyed, std::uint16_t key,
-		const std::vector<std::uint16_t> &colours);
+	const std::vector<std::uint16_t> &colours);
 
 // A canonical 44-byte-header WAV with the given samples.
 std::vector<std::uint8_t> build_wav(std::uint16_t format, std::uint16_t channels, std::uint32_t rate,
-		std::uint16_t bits, const std::vector<std::uint8_t> &samples);
+	std::uint16_t bits, const std::vector<std::uint8_t> &samples);
 
 } // namespace vx::assets::test

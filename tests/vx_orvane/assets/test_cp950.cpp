@@ -41,10 +41,21 @@ TEST(Cp950, EncodesWithOneCodePerCharacter) {
 		std::string bytes;
 	};
 	const Case cases[] = {
-		{ u'\u2550', "\xF9\xF9" }, { u'\u255E', "\xF9\xE9" }, { u'\u2561', "\xF9\xEB" }, { u'\u256A', "\xF9\xEA" },
-		{ u'\u256D', "\xA2\x7E" }, { u'\u256E', "\xA2\xA1" }, { u'\u256F', "\xA2\xA3" }, { u'\u2570', "\xA2\xA2" },
-		{ u'\u5341', "\xA4\x51" }, { u'\u5345', "\xA4\xCA" }, { u'\u4E00', "\xA4\x40" }, { u'\u0080', "\x80" },
-		{ u'\uF8F8', "\xFF" }, { u'\uE000', "\xFA\x40" }, { u'A', "A" },
+		{ u'\u2550', "\xF9\xF9" },
+		{ u'\u255E', "\xF9\xE9" },
+		{ u'\u2561', "\xF9\xEB" },
+		{ u'\u256A', "\xF9\xEA" },
+		{ u'\u256D', "\xA2\x7E" },
+		{ u'\u256E', "\xA2\xA1" },
+		{ u'\u256F', "\xA2\xA3" },
+		{ u'\u2570', "\xA2\xA2" },
+		{ u'\u5341', "\xA4\x51" },
+		{ u'\u5345', "\xA4\xCA" },
+		{ u'\u4E00', "\xA4\x40" },
+		{ u'\u0080', "\x80" },
+		{ u'\uF8F8', "\xFF" },
+		{ u'\uE000', "\xFA\x40" },
+		{ u'A', "A" },
 	};
 	for (const Case &c : cases) {
 		const std::optional<std::string> encoded = encode_cp950(std::u16string(1, c.unit));

@@ -125,7 +125,7 @@ TEST(DialogMarkup, Images) {
 	const MarkupLayout l = layout("<body><a link=L>"
 								  "<img src=#312 align=right valign=bottom action=act>"
 								  "<img src=#790 align=left valign=top><img src=#791 valign=middle><img src=#><img src=pic.png>",
-			context);
+		context);
 	ASSERT_EQ(outline(l), "#####");
 	EXPECT_EQ(l.runs[0].image, 602);
 	EXPECT_EQ(l.runs[0].src, "#312");
@@ -166,7 +166,7 @@ TEST(DialogMarkup, VariablesAndContextStrings) {
 	context.arguments = { "arg0" };
 	context.variables = { "v$1", "var one" };
 	EXPECT_EQ(outline(layout("<body><var src=#999><var src=#998><var src=#1000><var src=#1001><var src=#900>", context)),
-			"[12:00][Kim][arg0]");
+		"[12:00][Kim][arg0]");
 	EXPECT_EQ(outline(layout("<body><var src=#0><var src=\"#1\"><var><var src=#-1>", context)), "[v$1][var one]");
 	context.strings = &strings;
 	EXPECT_EQ(outline(layout("<body><var src=#0 src=#x src=7>", context)), "[vone]");

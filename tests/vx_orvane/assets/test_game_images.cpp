@@ -39,12 +39,12 @@ TEST(GameImages, ImgDecodesColoursAndKey) {
 	EXPECT_EQ(image->key, 0x8000);
 	ASSERT_EQ(image->rgba.size(), 24u);
 	const std::array<std::array<std::uint8_t, 4>, 6> expected = { {
-			{ 0, 0, 0, 0 },
-			{ 0, 0, 0, 255 }, // black stored as 0x0000 is not the key
-			{ 255, 255, 255, 255 },
-			{ 8, 8, 8, 255 },
-			{ 0, 0, 0, 0 },
-			{ 255, 0, 0, 255 },
+		{ 0, 0, 0, 0 },
+		{ 0, 0, 0, 255 }, // black stored as 0x0000 is not the key
+		{ 255, 255, 255, 255 },
+		{ 8, 8, 8, 255 },
+		{ 0, 0, 0, 0 },
+		{ 255, 0, 0, 255 },
 	} };
 	for (std::size_t i = 0; i < 6; i++) {
 		EXPECT_EQ(at(image->rgba, i), expected[i]) << i;
@@ -80,8 +80,8 @@ protected:
 
 TEST_F(GameImagesArchive, LocalizedPictureFallsBackToPlain) {
 	test::write_pak(dir.path(), "Icons",
-			{ { "120.img", test::build_img(1, 1, 0, 0, { 0x001F }) }, { "120e.img", test::build_img(1, 1, 0, 0, { 0x7C00 }) },
-					{ "121c.img", { 1, 2 } } });
+		{ { "120.img", test::build_img(1, 1, 0, 0, { 0x001F }) }, { "120e.img", test::build_img(1, 1, 0, 0, { 0x7C00 }) },
+			{ "121c.img", { 1, 2 } } });
 	Result<Pak> pak = open_pak(dir.path(), "Icons", false);
 	ASSERT_TRUE(pak);
 	EXPECT_EQ(at(load_img(*pak, 120, 1)->rgba, 0), (std::array<std::uint8_t, 4>{ 255, 0, 0, 255 }));
@@ -97,7 +97,7 @@ TEST_F(GameImagesArchive, PendingLocalizedPictureStopsTheFallback) {
 	std::vector<std::string> requests;
 	set_stream_cache(cache.path(), [&](std::string_view r, const std::filesystem::path &) { requests.emplace_back(r); });
 	test::write_pak(dir.path(), "Icons",
-			{ { "120.img", test::build_img(1, 1, 0, 0, { 1 }) }, { "120c.img", test::build_img(1, 1, 0, 0, { 2 }) } });
+		{ { "120.img", test::build_img(1, 1, 0, 0, { 1 }) }, { "120c.img", test::build_img(1, 1, 0, 0, { 2 }) } });
 	std::filesystem::remove(dir / "Icons.pak");
 	Result<Pak> pak = open_pak(dir.path(), "Icons", false);
 	ASSERT_TRUE(pak);
@@ -128,7 +128,7 @@ TEST_F(GameImagesArchive, CrownImage) {
 	}
 	std::vector<std::uint8_t> bytes = w.take();
 	test::write_pak(dir.path(), "Sprite",
-			{ { "crown.raw", bytes }, { "x", {} } });
+		{ { "crown.raw", bytes }, { "x", {} } });
 	Result<std::vector<std::uint8_t>> crown = load_crown_image(dir.path());
 	ASSERT_TRUE(crown);
 	ASSERT_EQ(crown->size(), 9216u);
@@ -175,9 +175,9 @@ TEST(GameImages, ComposeCoversBothLayers) {
 TEST(GameImages, ComposeBaseBrightnessBecomesOpacity) {
 	const DecodedImage none = solid(0, 0, 0, 0, {});
 	EXPECT_EQ(at(compose_icon_layers(none, solid(0, 0, 1, 1, { 100, 50, 0, 255 })).rgba, 0),
-			(std::array<std::uint8_t, 4>{ 255, 128, 0, 100 }));
+		(std::array<std::uint8_t, 4>{ 255, 128, 0, 100 }));
 	EXPECT_EQ(at(compose_icon_layers(none, solid(0, 0, 1, 1, { 0, 0, 0, 255 })).rgba, 0),
-			(std::array<std::uint8_t, 4>{ 0, 0, 0, 0 }));
+		(std::array<std::uint8_t, 4>{ 0, 0, 0, 0 }));
 	// A half-transparent top over an opaque white base.
 	const DecodedImage out = compose_icon_layers(solid(0, 0, 1, 1, { 0, 0, 0, 128 }), solid(0, 0, 1, 1, { 255, 255, 255, 255 }));
 	// w = 255, v = 128: A = 127·255/255 + 128 = 255; colour = (255·255·127/255 + 0) / 255 = 127.

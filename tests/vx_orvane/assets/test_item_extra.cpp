@@ -42,9 +42,19 @@ TEST(ItemExtra, LinesThatFindNothingAddNothing) {
 		bool row;
 	};
 	const Case cases[] = {
-		{ "1200 screen 0", false }, { "-5 ac 1", false }, { "0 ac 1", false }, { "9 hitBonus", false },
-		{ "9 set sword", false }, { "9 Screen 5", false }, { "x ac 1", false }, { "9", false }, { "", false },
-		{ "99999999999 ac 1", false }, { "7x ac 1", true }, { "9 foo hitBonus 2", true }, { "1200 screen 0 ac 3", true },
+		{ "1200 screen 0", false },
+		{ "-5 ac 1", false },
+		{ "0 ac 1", false },
+		{ "9 hitBonus", false },
+		{ "9 set sword", false },
+		{ "9 Screen 5", false },
+		{ "x ac 1", false },
+		{ "9", false },
+		{ "", false },
+		{ "99999999999 ac 1", false },
+		{ "7x ac 1", true },
+		{ "9 foo hitBonus 2", true },
+		{ "1200 screen 0 ac 3", true },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(parse(c.line).size(), c.row ? 1u : 0u) << c.line;

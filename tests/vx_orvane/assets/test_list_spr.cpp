@@ -165,9 +165,9 @@ TEST(ListRecords, EmptyRecordHasEveryDefault) {
 
 TEST(ListRecords, EveryAttributeIsReadFieldByField) {
 	ListSpr list = build({
-			"5=3 knight 100.2(0 0 2 1)(-2 -1 0 0) 101.7 102.9 103.-2 104.300 105.3(1 2 3) "
-			"106.(10 20 30 40 50) 107.(3 2) 108.2 109.(4 -9) 111.3 112.77 113.99 114.1 116.2 117.3 118.4 "
-			"0.1 2 10 1 3!<5 11 0 6>]42 110.12 1.0 1 5 2 3",
+		"5=3 knight 100.2(0 0 2 1)(-2 -1 0 0) 101.7 102.9 103.-2 104.300 105.3(1 2 3) "
+		"106.(10 20 30 40 50) 107.(3 2) 108.2 109.(4 -9) 111.3 112.77 113.99 114.1 116.2 117.3 118.4 "
+		"0.1 2 10 1 3!<5 11 0 6>]42 110.12 1.0 1 5 2 3",
 	});
 	const SpriteDefinition &d = list.definitions[0];
 	EXPECT_EQ(d.lead, 5);
@@ -184,7 +184,7 @@ TEST(ListRecords, EveryAttributeIsReadFieldByField) {
 	EXPECT_EQ(d.attr104, 300);
 	EXPECT_EQ(std::vector<std::int32_t>(d.attr105.begin(), d.attr105.end()), (std::vector<std::int32_t>{ 1, 2, 3 }));
 	EXPECT_EQ(std::vector<std::int32_t>(d.attr106.begin(), d.attr106.end()),
-			(std::vector<std::int32_t>{ 10, 20, 30, 40, 50 }));
+		(std::vector<std::int32_t>{ 10, 20, 30, 40, 50 }));
 	EXPECT_EQ(d.attr107, 3 | (2 << 4));
 	EXPECT_EQ(d.attr108, 2);
 	EXPECT_EQ(d.attr109_a, 4);
@@ -270,9 +270,9 @@ TEST(ListRecords, ActionCodesAbove122AddNothing) {
 
 TEST(ListRecords, ActionAliasCopiesOnlyEarlierDefinitions) {
 	ListSpr list = build({
-			"1 3.0 2 20 0 1 21 0 1", // sprite 0 defines action 3
-			"1 3=0 4=0 5=2", // copies 3 from sprite 0; 4 undefined there; sprite 2 comes later
-			"1 5.0 1 30 0 1",
+		"1 3.0 2 20 0 1 21 0 1", // sprite 0 defines action 3
+		"1 3=0 4=0 5=2", // copies 3 from sprite 0; 4 undefined there; sprite 2 comes later
+		"1 5.0 1 30 0 1",
 	});
 	const SpriteDefinition &d = list.definitions[1];
 	const SpriteAction *copied = d.action(3);

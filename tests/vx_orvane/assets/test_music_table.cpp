@@ -11,12 +11,12 @@ namespace {
 
 bool same(const MusicRecord &a, const MusicRecord &b) {
 	return a.id == b.id && a.param1 == b.param1 && a.param2 == b.param2 && a.param3 == b.param3 && a.param4 == b.param4 &&
-			a.param5 == b.param5;
+		a.param5 == b.param5;
 }
 
 TEST(MusicTable, ReadsAssignmentsValuesAndRecords) {
 	Result<MusicTable> table =
-			parse_music_table("Login = 3\nDeath=-2\r\nHunt2=4\nExit\nfirst=1 =7;second=-9;\n:4=1=2=3=4=5=6 :5 :6=9 Exit :7=1");
+		parse_music_table("Login = 3\nDeath=-2\r\nHunt2=4\nExit\nfirst=1 =7;second=-9;\n:4=1=2=3=4=5=6 :5 :6=9 Exit :7=1");
 	ASSERT_TRUE(table);
 	EXPECT_EQ(table->names, (std::vector<std::string>{ "Login", "Death", "" }));
 	EXPECT_EQ(table->values, (std::vector<std::int32_t>{ 3, -2, 4 }));

@@ -172,15 +172,15 @@ TEST_F(PakArchive, OrderFollowsArchiveNameOrder) {
 	// Folding puts 'A' (0x41) after '_' (0x5F); bytes above 0x7F sort last;
 	// a prefix sorts first; equal names keep index order.
 	test::write_pak(dir.path(), "P",
-			{
-					{ "aA", {} }, // 0
-					{ "a_", {} }, // 1
-					{ "b", {} }, // 2
-					{ "\xe9", {} }, // 3
-					{ "A", {} }, // 4
-					{ "a", {} }, // 5
-					{ "ab", {} }, // 6
-			});
+		{
+			{ "aA", {} }, // 0
+			{ "a_", {} }, // 1
+			{ "b", {} }, // 2
+			{ "\xe9", {} }, // 3
+			{ "A", {} }, // 4
+			{ "a", {} }, // 5
+			{ "ab", {} }, // 6
+		});
 	Result<Pak> pak = open_pak(dir.path(), "P", false);
 	ASSERT_TRUE(pak);
 	EXPECT_EQ(pak->order(), (std::vector<std::uint32_t>{ 4, 5, 1, 0, 6, 2, 3 }));

@@ -43,8 +43,8 @@ std::string name_with_low_bits(unsigned bits) {
 
 TEST_F(SpriteArchiveTest, NumberedIndexesAreFoundAndSorted) {
 	for (const char *name : { "sprite.idx", "Sprite.idx", "SPRITE7.IDX", "sprite07.idx", "sprite7.idx",
-				 "sprite1000009.idx", "sprite1000010.idx", "sprite12a.idx", "sprite12.pak", "xsprite4.idx",
-				 "sprite-1.idx" }) {
+			 "sprite1000009.idx", "sprite1000010.idx", "sprite12a.idx", "sprite12.pak", "xsprite4.idx",
+			 "sprite-1.idx" }) {
 		test::write_file(dir / name, std::string_view());
 	}
 	std::filesystem::create_directory(dir / "sprite3.idx");

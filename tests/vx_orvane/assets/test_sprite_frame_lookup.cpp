@@ -30,7 +30,7 @@ protected:
 	}
 
 	Result<SpriteFrameLookup> lookup(std::int16_t sprite, std::uint8_t action, std::uint8_t fallback, std::uint8_t frame,
-			std::uint8_t heading) {
+		std::uint8_t heading) {
 		return lookup_sprite_frame(list, SpriteFrameRequest{ sprite, action, fallback, frame, heading });
 	}
 

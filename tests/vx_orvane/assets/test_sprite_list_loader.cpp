@@ -72,7 +72,7 @@ TEST(SpriteListHelpers, RecordName) {
 TEST(SpriteListCombining, MergeNewerExtendsTheBase) {
 	const std::string base = sprite_list_text(3, { "10 alpha", "11 beta", "12 gamma 109.(1 1)" });
 	const std::string newer = sprite_list_text(
-			5, { "20 alpha 109.(5 6)", "21 other 109.(7 8)", "22 gamma", "13 delta", "0" });
+		5, { "20 alpha 109.(5 6)", "21 other 109.(7 8)", "22 gamma", "13 delta", "0" });
 	Result<ListSpr> list = merge_newer(base, newer);
 	ASSERT_TRUE(list);
 	EXPECT_EQ(list->base_count, 3);
@@ -146,7 +146,7 @@ TEST(SpriteListCombining, AliasCyclesResolveToNothing) {
 TEST(SpriteListCombining, SplitListAssignsSourcesByArt) {
 	const std::string base = sprite_list_text(2, { "1 a 109.(0 0)", "2 b" });
 	const std::string high = keyed_list_text(
-			{ { 0, " 9 a 109.(3 4)" }, { 2, " 20 x" }, { 3, " 0" }, { 4, " 4=2 y" }, { 5, " 50 z" }, { 6, " 60 w" } });
+		{ { 0, " 9 a 109.(3 4)" }, { 2, " 20 x" }, { 3, " 0" }, { 4, " 4=2 y" }, { 5, " 50 z" }, { 6, " 60 w" } });
 	const std::string patch = keyed_list_text({ { 3, " 33 patched" }, { 6, " 66 patched" } });
 	std::vector<SpriteListLayer> layers(2);
 	layers[0].ids = { false, false, false, false, false, true };
@@ -191,7 +191,7 @@ TEST_F(SpriteListLoading, ClientListAloneOrWithItsPatch) {
 	EXPECT_TRUE(alone->sources.empty());
 
 	test::write_text_archive(dir / "client",
-			{ { "list.spr", list }, { "list_patch.spr", keyed_list_text({ { 4, " 44 new" } }) } });
+		{ { "list.spr", list }, { "list_patch.spr", keyed_list_text({ { 4, " 44 new" } }) } });
 	Result<ListSpr> patched = load_sprite_list(sources);
 	ASSERT_TRUE(patched);
 	EXPECT_EQ(leads(*patched), (std::vector<std::int32_t>{ 10, 11, 12, 0, 44 }));
@@ -267,8 +267,8 @@ TEST_F(SpriteListLoading, LayeredLoadUsesEachSourcesArchives) {
 
 TEST_F(SpriteListLoading, SplitLoadComesFirstAndToleratesMissingArt) {
 	test::write_text_archive(dir / "client", {
-													 { "list.spr", sprite_list_text(2, { "1 a", "2 b" }) },
-													 { "list_high.spr", keyed_list_text({ { 2, " 20 x" }, { 3, " 30 y" } }) },
+												 { "list.spr", sprite_list_text(2, { "1 a", "2 b" }) },
+												 { "list_high.spr", keyed_list_text({ { 2, " 20 x" }, { 3, " 30 y" } }) },
 											 });
 	test::write_sprite_pak(dir / "extra", "Sprite", { { "3-0.spr", "" } });
 	sources.extra_dir = dir / "extra";

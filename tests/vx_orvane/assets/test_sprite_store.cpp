@@ -153,7 +153,7 @@ TEST_F(SpriteStoreTest, SplitListSearchesBaseThenSelectedThenOtherSources) {
 TEST_F(SpriteStoreTest, MovedListLimitsTheFallback) {
 	write_sprite_pak(dir / "main", "Sprite", { { "slim_moved.txt", "1234-5.SPR\r\n\r\n99-0.spr \n" }, { "1-0.spr", "main 1" } });
 	write_sprite_pak(dir / "extra", "Sprite",
-			{ { "1234-5.spr", "moved" }, { "1234-6.spr", "not moved" }, { "99-0.spr", "spaced" }, { "slim_moved.txt", "x" } });
+		{ { "1234-5.spr", "moved" }, { "1234-6.spr", "not moved" }, { "99-0.spr", "spaced" }, { "slim_moved.txt", "x" } });
 	sources.extra_dir = dir / "extra";
 	sources.primary_fallback = true;
 	Result<SpriteStore> store = build_sprite_store(sources, list_with(2000, 2000, {}, false));

@@ -98,8 +98,15 @@ TEST(TextTable, ExpandsReferences) {
 		const char *expanded;
 	};
 	const Case cases[] = {
-		{ "a$1;b", "aoneb" }, { "$1$0", "onezero" }, { "$9", "" }, { "$x", "x" }, { "$$1", "$1" }, { "end$", "end" },
-		{ "$99999999999", "" }, { "no refs", "no refs" }, { "$0;;", "zero;" },
+		{ "a$1;b", "aoneb" },
+		{ "$1$0", "onezero" },
+		{ "$9", "" },
+		{ "$x", "x" },
+		{ "$$1", "$1" },
+		{ "end$", "end" },
+		{ "$99999999999", "" },
+		{ "no refs", "no refs" },
+		{ "$0;;", "zero;" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(expand_text_refs(strings, c.text), c.expanded) << c.text;
@@ -128,9 +135,9 @@ protected:
 
 TEST_F(TextTableLoading, ReadsFromTheEncipheredTextArchive) {
 	test::write_pak(dir.path(), "Text",
-			{ { "string-c.tbl", test::to_bytes(std::string_view("2\r\nhello\r\nworld\r\n\0junk", 23)) },
-					{ "ItemDesc-e.tbl", test::to_bytes("2\r\n1 sword\r\n") } },
-			true);
+		{ { "string-c.tbl", test::to_bytes(std::string_view("2\r\nhello\r\nworld\r\n\0junk", 23)) },
+			{ "ItemDesc-e.tbl", test::to_bytes("2\r\n1 sword\r\n") } },
+		true);
 	Result<TextTable> list = load_text_list(dir.path(), "string", 4);
 	ASSERT_TRUE(list);
 	EXPECT_EQ(list->entries, (Strings{ "hello", "world" }));

@@ -115,9 +115,9 @@ TEST_F(TileGroupLoading, ExtraPakWinsUnlessItsCopyIsUnusable) {
 	const std::vector<std::uint8_t> main_group = build_tile_group({ { 1, { 1, 2 } } });
 	const std::vector<std::uint8_t> extra_group = build_tile_group({ { 2, { 3 } }, { 3, { 4 } } });
 	test::write_pak(main_dir.path(), "Tile",
-			{ { "0.til", main_group }, { "7.til", main_group }, { "8.til", main_group }, { "9.til", main_group } });
+		{ { "0.til", main_group }, { "7.til", main_group }, { "8.til", main_group }, { "9.til", main_group } });
 	test::write_pak(extra_dir.path(), "Tile",
-			{ { "0.til", extra_group }, { "7.til", { 1, 2, 3 } }, { "8.til", build_tile_group({}) } });
+		{ { "0.til", extra_group }, { "7.til", { 1, 2, 3 } }, { "8.til", build_tile_group({}) } });
 	Result<Pak> main = open_pak(main_dir.path(), "Tile", false);
 	Result<Pak> extra = open_pak(extra_dir.path(), "Tile", false);
 	ASSERT_TRUE(main);

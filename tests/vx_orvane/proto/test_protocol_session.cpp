@@ -46,8 +46,8 @@ secure::Key test_auth_key() {
 // The server's end of a connection under the legacy cipher.
 class LegacyServer {
 public:
-	explicit LegacyServer(std::uint32_t seed)
-		: send_key_(secure::legacy_key_from_seed(seed)), recv_key_(send_key_) {}
+	explicit LegacyServer(std::uint32_t seed) :
+			send_key_(secure::legacy_key_from_seed(seed)), recv_key_(send_key_) {}
 
 	Bytes seal(Bytes payload) {
 		secure::legacy_encipher(payload, send_key_);

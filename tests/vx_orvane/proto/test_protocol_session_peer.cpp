@@ -106,8 +106,9 @@ std::vector<std::string> names_of(const ProtocolSession &session) {
 class SessionOverPipe {
 public:
 	SessionOverPipe(secure::SessionConfig client, PeerConfig server, std::string_view account = kAccount,
-		std::string_view password = kPassword)
-		: session(bytes_of(account), bytes_of(password), std::move(client)), peer(std::move(server)) {}
+		std::string_view password = kPassword) :
+			session(bytes_of(account), bytes_of(password), std::move(client)),
+			peer(std::move(server)) {}
 
 	void connect() {
 		peer.start();

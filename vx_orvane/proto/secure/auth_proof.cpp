@@ -9,7 +9,7 @@ namespace vx::proto::secure {
 namespace {
 
 Digest proof(KeySpan auth_key, std::string_view label, AuthNonceSpan server_nonce, AuthNonceSpan client_nonce,
-		ByteSpan binding) {
+	ByteSpan binding) {
 	HmacSha256 mac(auth_key);
 	mac.update(ByteSpan(reinterpret_cast<const std::uint8_t *>(label.data()), label.size()));
 	mac.update(server_nonce);

@@ -10,7 +10,8 @@ namespace {
 // below into a comparison with an early exit.
 inline std::uint64_t opaque(std::uint64_t v) {
 #if defined(__GNUC__)
-	__asm__("" : "+r"(v));
+	__asm__(""
+			: "+r"(v));
 #endif
 	return v;
 }
@@ -46,7 +47,10 @@ void secure_wipe(MutableByteSpan bytes) {
 	std::memset(bytes.data(), 0, bytes.size());
 	// The barrier claims to read the memory, so the stores cannot be dropped
 	// as dead.
-	__asm__ __volatile__("" : : "r"(bytes.data()) : "memory");
+	__asm__ __volatile__(""
+						 :
+						 : "r"(bytes.data())
+						 : "memory");
 #else
 	volatile std::uint8_t *p = bytes.data();
 	for (std::size_t i = 0; i < bytes.size(); i++) {

@@ -25,7 +25,7 @@ namespace detail {
 
 inline std::uint32_t load_le32(const std::uint8_t *p) {
 	return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-			(static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+		(static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
 inline void store_le32(std::uint8_t *p, std::uint32_t v) {
@@ -46,7 +46,7 @@ inline void store_le64(std::uint8_t *p, std::uint64_t v) {
 
 inline std::uint32_t load_be32(const std::uint8_t *p) {
 	return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-			(static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+		(static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
 }
 
 inline void store_be32(std::uint8_t *p, std::uint32_t v) {

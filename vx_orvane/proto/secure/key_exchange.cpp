@@ -73,7 +73,7 @@ KeySchedule derive_key_schedule(KeySpan transcript, KeySpan ss_static, KeySpan s
 }
 
 SecureResult<KeyExchangeState> start_key_exchange(ByteSpan hello, std::span<const PinnedKeyEntry> pinned_keys,
-		KeySpan ephemeral_private) {
+	KeySpan ephemeral_private) {
 	const SecureResult<SecureHello> parsed = parse_secure_hello(hello);
 	if (!parsed) {
 		return parsed.error();
@@ -85,7 +85,7 @@ SecureResult<KeyExchangeState> start_key_exchange(ByteSpan hello, std::span<cons
 			continue;
 		}
 		const auto match = std::find_if(pinned_keys.begin(), pinned_keys.end(),
-				[id](const PinnedKeyEntry &entry) { return entry[0] == id; });
+			[id](const PinnedKeyEntry &entry) { return entry[0] == id; });
 		if (match != pinned_keys.end()) {
 			chosen = &*match;
 			break;
@@ -143,7 +143,7 @@ SecureResult<KeySchedule> finish_key_exchange(const KeyExchangeState &state, Byt
 }
 
 SecureResult<ServerKeyExchange> accept_key_exchange(ByteSpan hello, ByteSpan key_exchange, KeySpan server_static_private,
-		KeySpan server_ephemeral_private) {
+	KeySpan server_ephemeral_private) {
 	const SecureResult<SecureKeyExchange> message = parse_secure_key_exchange(key_exchange);
 	if (!message) {
 		return message.error();

@@ -74,7 +74,7 @@ KeySchedule derive_key_schedule(KeySpan transcript, KeySpan ss_static, KeySpan s
 SecureResult<KeyExchangeState> start_key_exchange(ByteSpan hello, std::span<const PinnedKeyEntry> pinned_keys);
 // The same with a given ephemeral private key, for reproducible exchanges.
 SecureResult<KeyExchangeState> start_key_exchange(ByteSpan hello, std::span<const PinnedKeyEntry> pinned_keys,
-		KeySpan ephemeral_private);
+	KeySpan ephemeral_private);
 
 // Checks the server's SecureKeyConfirm against the state and gives the key
 // schedule. Any defect fails: a malformed message, an all-zero shared secret
@@ -90,6 +90,6 @@ struct ServerKeyExchange {
 	std::array<std::uint8_t, kKeyConfirmSize> key_confirm{};
 };
 SecureResult<ServerKeyExchange> accept_key_exchange(ByteSpan hello, ByteSpan key_exchange, KeySpan server_static_private,
-		KeySpan server_ephemeral_private);
+	KeySpan server_ephemeral_private);
 
 } // namespace vx::proto::secure

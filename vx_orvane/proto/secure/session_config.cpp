@@ -11,10 +11,12 @@ SessionConfig::~SessionConfig() {
 }
 
 SessionConfig build_session_config(const ConnectionModes &modes, KeySpan auth_key,
-		std::span<const PinnedKeyEntry> pinned_keys, BuildPolicy build) {
+	std::span<const PinnedKeyEntry> pinned_keys, BuildPolicy build) {
 	SessionConfig config;
-	config.require_auth = modes.auth_mode == 1 ? true : modes.auth_mode == 2 ? false : build.auth_enforced;
-	config.require_secure = modes.secure_mode == 1 ? true : modes.secure_mode >= 2 ? false : build.auth_enforced;
+	config.require_auth = modes.auth_mode == 1 ? true : modes.auth_mode == 2 ? false :
+																			   build.auth_enforced;
+	config.require_secure = modes.secure_mode == 1 ? true : modes.secure_mode >= 2 ? false :
+																					 build.auth_enforced;
 	if (!build.dev_keys && build.auth_enforced) {
 		// Release keys cannot be talked out of their policy by a script.
 		config.require_auth = true;

@@ -49,6 +49,6 @@ struct SessionConfig {
 // Turns the modes, the build constants and the deployment's keys (from its
 // configuration) into the session's configuration.
 SessionConfig build_session_config(const ConnectionModes &modes, KeySpan auth_key,
-		std::span<const PinnedKeyEntry> pinned_keys, BuildPolicy build = {});
+	std::span<const PinnedKeyEntry> pinned_keys, BuildPolicy build = {});
 
 } // namespace vx::proto::secure

@@ -8,6 +8,8 @@ namespace vx::proto::secure {
 
 namespace {
 
+// The table keeps its rows.
+// clang-format off
 constexpr std::uint32_t kRound[64] = {
 	0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
 	0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
@@ -18,6 +20,7 @@ constexpr std::uint32_t kRound[64] = {
 	0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
 	0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2,
 };
+// clang-format on
 
 inline std::uint32_t rotr(std::uint32_t x, int n) {
 	return (x >> n) | (x << (32 - n));
@@ -74,7 +77,14 @@ Sha256::~Sha256() {
 
 void Sha256::reset() {
 	static constexpr std::uint32_t kInitial[8] = {
-		0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19,
+		0x6a09e667,
+		0xbb67ae85,
+		0x3c6ef372,
+		0xa54ff53a,
+		0x510e527f,
+		0x9b05688c,
+		0x1f83d9ab,
+		0x5be0cd19,
 	};
 	std::memcpy(state_, kInitial, sizeof(state_));
 	std::memset(buffer_, 0, sizeof(buffer_));

@@ -16,8 +16,8 @@ using proto::CodecError;
 // yields zero and nothing moves.
 class FieldSource {
 public:
-	FieldSource(ByteView payload)
-		: reader_(payload.subspan(1)) {}
+	FieldSource(ByteView payload) :
+			reader_(payload.subspan(1)) {}
 
 	std::uint8_t u8() { return take(reader_.read_u8(), std::uint8_t{}); }
 	std::uint16_t u16() { return take(reader_.read_u16(), std::uint16_t{}); }

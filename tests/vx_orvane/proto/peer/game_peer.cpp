@@ -96,8 +96,8 @@ secure::PinnedKeyEntry ServerKey::pinned() const {
 	return entry;
 }
 
-GamePeer::GamePeer(PeerConfig config)
-	: config_(std::move(config)) {}
+GamePeer::GamePeer(PeerConfig config) :
+		config_(std::move(config)) {}
 
 void GamePeer::start() {
 	if (stage_ != PeerStage::not_started) {
@@ -198,7 +198,7 @@ void GamePeer::on_client_version(ByteView packet) {
 		return;
 	}
 	const bool known = version->word == kExpectedClientVersion.word && version->stamp == kExpectedClientVersion.stamp &&
-					   version->byte == kExpectedClientVersion.byte && version->tail == kExpectedClientVersion.tail;
+		version->byte == kExpectedClientVersion.byte && version->tail == kExpectedClientVersion.tail;
 	if (!known || config_.refuse_version) {
 		proto::ServerHello refusal;
 		refusal.status = 1;
@@ -314,18 +314,14 @@ void GamePeer::on_client_auth(ByteView packet) {
 		return;
 	}
 	proof_bound_ = channel_active_ && config_.binding_marker;
-	const secure::Digest expected = proof_bound_
-										? secure::client_proof(config_.auth_key, server_nonce_, auth->client_nonce, channel_.binding)
-										: secure::client_proof(config_.auth_key, server_nonce_, auth->client_nonce);
+	const secure::Digest expected = proof_bound_ ? secure::client_proof(config_.auth_key, server_nonce_, auth->client_nonce, channel_.binding) : secure::client_proof(config_.auth_key, server_nonce_, auth->client_nonce);
 	if (!secure::equal_constant_time(expected, auth->proof)) {
 		client_authenticated_ = false;
 		send(secure::build_auth_reject());
 		return;
 	}
 	client_authenticated_ = true;
-	secure::Digest proof = proof_bound_
-							   ? secure::server_proof(config_.auth_key, server_nonce_, auth->client_nonce, channel_.binding)
-							   : secure::server_proof(config_.auth_key, server_nonce_, auth->client_nonce);
+	secure::Digest proof = proof_bound_ ? secure::server_proof(config_.auth_key, server_nonce_, auth->client_nonce, channel_.binding) : secure::server_proof(config_.auth_key, server_nonce_, auth->client_nonce);
 	switch (config_.proof_answer) {
 		case ProofAnswer::correct:
 			send(secure::build_auth_proof(proof));
@@ -348,7 +344,7 @@ void GamePeer::on_login(ByteView packet) {
 	}
 	const auto account = config_.accounts.find(text_of(login->account));
 	const bool known = account != config_.accounts.end() &&
-					   secure::equal_constant_time(view_of(account->second.password), login->password);
+		secure::equal_constant_time(view_of(account->second.password), login->password);
 	if (!known || (config_.require_client_auth && !client_authenticated_)) {
 		refused_logins_++;
 		proto::ResultNotice refusal;

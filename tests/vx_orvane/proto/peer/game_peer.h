@@ -68,15 +68,15 @@ struct PeerAccount {
 };
 
 enum class SecureOffer : std::uint8_t {
-	none,	 // no hello: the connection stays under the legacy cipher
-	offer,	 // hello, key exchange, sealed records
+	none, // no hello: the connection stays under the legacy cipher
+	offer, // hello, key exchange, sealed records
 	decline, // hello, then a decline of the client's key exchange
 };
 
 // What the server answers to a correct client proof.
 enum class ProofAnswer : std::uint8_t {
 	correct,
-	wrong,	// a proof that does not verify
+	wrong, // a proof that does not verify
 	reject, // an AuthReject although the client proved itself
 };
 

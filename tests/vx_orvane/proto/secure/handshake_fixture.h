@@ -41,7 +41,7 @@ inline ChannelPair establish(const HandshakeKeys &keys = {}) {
 	const PinnedKeyEntry pinned = keys.pinned();
 	const KeyExchangeState state = start_key_exchange(hello, std::span(&pinned, 1), keys.client_ephemeral).value();
 	const ServerKeyExchange server =
-			accept_key_exchange(hello, state.key_exchange, keys.server_static, keys.server_ephemeral).value();
+		accept_key_exchange(hello, state.key_exchange, keys.server_static, keys.server_ephemeral).value();
 	const KeySchedule schedule = finish_key_exchange(state, server.key_confirm).value();
 	ChannelPair pair;
 	install_channel(pair.client, schedule, ChannelSide::client);

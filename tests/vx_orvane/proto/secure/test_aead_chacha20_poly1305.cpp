@@ -20,10 +20,10 @@ const Key kKey = array_from_hex<32>("808182838485868788898a8b8c8d8e8f90919293949
 const Nonce kNonce = array_from_hex<12>("070000004041424344454647");
 const std::vector<std::uint8_t> kAad = from_hex("50515253c0c1c2c3c4c5c6c7");
 constexpr const char *kCiphertext =
-		"d31a8d34648e60db7b86afbc53ef7ec2a4aded51296e08fea9e2b5a736ee62d6"
-		"3dbea45e8ca9671282fafb69da92728b1a71de0a9e060b2905d6a5b67ecd3b36"
-		"92ddbd7f2d778b8c9803aee328091b58fab324e4fad675945585808b4831d7bc"
-		"3ff4def08e4b7a9de576d26586cec64b6116";
+	"d31a8d34648e60db7b86afbc53ef7ec2a4aded51296e08fea9e2b5a736ee62d6"
+	"3dbea45e8ca9671282fafb69da92728b1a71de0a9e060b2905d6a5b67ecd3b36"
+	"92ddbd7f2d778b8c9803aee328091b58fab324e4fad675945585808b4831d7bc"
+	"3ff4def08e4b7a9de576d26586cec64b6116";
 constexpr const char *kTag = "1ae10b594f09e26a7e902ecbd0600691";
 
 // RFC 8439 section 2.6.2: the one-time key is the first half of block 0.

@@ -29,20 +29,20 @@ std::vector<std::uint8_t> bytes_of(std::string_view text) {
 TEST(HmacSha256, MatchesRfc4231Vectors) {
 	const HmacVector vectors[] = {
 		{ std::vector<std::uint8_t>(20, 0x0b), bytes_of("Hi There"),
-				"b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7" },
+			"b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7" },
 		{ bytes_of("Jefe"), bytes_of("what do ya want for nothing?"),
-				"5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843" },
+			"5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843" },
 		{ std::vector<std::uint8_t>(20, 0xaa), std::vector<std::uint8_t>(50, 0xdd),
-				"773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe" },
+			"773ea91e36800e46854db8ebd09181a72959098b3ef8c122d9635514ced565fe" },
 		{ from_hex("0102030405060708090a0b0c0d0e0f10111213141516171819"), std::vector<std::uint8_t>(50, 0xcd),
-				"82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b" },
+			"82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b" },
 		{ std::vector<std::uint8_t>(20, 0x0c), bytes_of("Test With Truncation"), "a3b6167473100ee06e0c796c2955552b" },
 		{ std::vector<std::uint8_t>(131, 0xaa), bytes_of("Test Using Larger Than Block-Size Key - Hash Key First"),
-				"60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54" },
+			"60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54" },
 		{ std::vector<std::uint8_t>(131, 0xaa),
-				bytes_of("This is a test using a larger than block-size key and a larger than block-size data. "
-						 "The key needs to be hashed before being used by the HMAC algorithm."),
-				"9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2" },
+			bytes_of("This is a test using a larger than block-size key and a larger than block-size data. "
+					 "The key needs to be hashed before being used by the HMAC algorithm."),
+			"9b09ffa71b942fcb27635fbcd5b0e944bfdc63644f0713938a7f51535c3a35e2" },
 	};
 	int index = 1;
 	for (const HmacVector &v : vectors) {
@@ -85,10 +85,10 @@ TEST(HkdfExpandOne, MatchesRfc5869FirstBlock) {
 	const std::vector<std::uint8_t> ikm(22, 0x0b);
 	const Case cases[] = {
 		{ from_hex("000102030405060708090a0b0c"), from_hex("f0f1f2f3f4f5f6f7f8f9"),
-				"077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5",
-				"3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf" },
+			"077709362c2e32df0ddc3f0dc47bba6390b6c73bb50f9c3122ec844ad7c2b3e5",
+			"3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf" },
 		{ {}, {}, "19ef24a32c717b167f33a91d6f648bdf96596776afdb6377ac434c1c293ccb04",
-				"8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d" },
+			"8da4e775a563c18f715f802a063c5a31b8a11f5c5ee1879ec3454e5f3c738d2d" },
 	};
 	for (const Case &c : cases) {
 		const Digest prk = hmac_sha256(c.salt, ikm);
@@ -114,7 +114,7 @@ TEST(HmacKeystreamXor, BlocksAreHmacOfNonceAndLittleEndianCounter) {
 		const Digest expected = hmac_sha256(key, message);
 		const std::size_t take = block < 2 ? 32 : 6;
 		EXPECT_TRUE(std::equal(data.begin() + block * 32, data.begin() + block * 32 + take, expected.begin()))
-				<< "block " << int(block);
+			<< "block " << int(block);
 	}
 	// A second pass restores the input.
 	hmac_keystream_xor(key, nonce, data);

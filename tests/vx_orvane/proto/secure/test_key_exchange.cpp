@@ -130,14 +130,14 @@ TEST_F(KeyConfirmation, AnyDefectFailsTheExchange) {
 TEST_F(KeyConfirmation, ADifferentHelloOnTheServerSideFailsConfirmation) {
 	const std::vector<std::uint8_t> other_hello = keys_.hello({ 3 });
 	const ServerKeyExchange other =
-			accept_key_exchange(other_hello, state_.key_exchange, keys_.server_static, keys_.server_ephemeral).value();
+		accept_key_exchange(other_hello, state_.key_exchange, keys_.server_static, keys_.server_ephemeral).value();
 	EXPECT_EQ(finish_key_exchange(state_, other.key_confirm).error(), SecureError::confirm_mismatch);
 }
 
 TEST_F(KeyConfirmation, AServerWithoutThePinnedStaticKeyFailsConfirmation) {
 	const Key impostor = array_from_hex<32>("a546e36bf0527c9d3b16154b82465edd62144c0ac1fc5a18506a2244ba449ac4");
 	const ServerKeyExchange other =
-			accept_key_exchange(hello_, state_.key_exchange, impostor, keys_.server_ephemeral).value();
+		accept_key_exchange(hello_, state_.key_exchange, impostor, keys_.server_ephemeral).value();
 	EXPECT_EQ(finish_key_exchange(state_, other.key_confirm).error(), SecureError::confirm_mismatch);
 }
 
@@ -146,9 +146,9 @@ TEST(AcceptKeyExchange, RefusesMalformedOrLowOrderClientKeys) {
 	const std::vector<std::uint8_t> hello = keys.hello({ 3 });
 	const auto zero = build_secure_key_exchange(3, Bytes32{});
 	EXPECT_EQ(accept_key_exchange(hello, zero, keys.server_static, keys.server_ephemeral).error(),
-			SecureError::weak_shared_secret);
+		SecureError::weak_shared_secret);
 	EXPECT_EQ(accept_key_exchange(hello, std::span(zero).first(34), keys.server_static, keys.server_ephemeral).error(),
-			SecureError::truncated);
+		SecureError::truncated);
 }
 
 } // namespace

@@ -27,20 +27,20 @@ TEST(Poly1305, FinalReductionEdgeCases) {
 	const Case cases[] = {
 		// A.3 #5: r = 2, s = 0, message of all ones.
 		{ "0200000000000000000000000000000000000000000000000000000000000000",
-				"ffffffffffffffffffffffffffffffff", "03000000000000000000000000000000" },
+			"ffffffffffffffffffffffffffffffff", "03000000000000000000000000000000" },
 		// A.3 #6: r = 2, s = all ones; the sum wraps past 2^128.
 		{ "02000000000000000000000000000000ffffffffffffffffffffffffffffffff",
-				"02000000000000000000000000000000", "03000000000000000000000000000000" },
+			"02000000000000000000000000000000", "03000000000000000000000000000000" },
 		// A.3 #7: a carry out of an all-ones limb.
 		{ "0100000000000000000000000000000000000000000000000000000000000000",
-				"fffffffffffffffffffffffffffffffff0ffffffffffffffffffffffffffffff"
-				"11000000000000000000000000000000",
-				"05000000000000000000000000000000" },
+			"fffffffffffffffffffffffffffffffff0ffffffffffffffffffffffffffffff"
+			"11000000000000000000000000000000",
+			"05000000000000000000000000000000" },
 		// A.3 #8: the polynomial part comes out as exactly 2^130 - 5.
 		{ "0100000000000000000000000000000000000000000000000000000000000000",
-				"fffffffffffffffffffffffffffffffffbfefefefefefefefefefefefefefefe"
-				"01010101010101010101010101010101",
-				"00000000000000000000000000000000" },
+			"fffffffffffffffffffffffffffffffffbfefefefefefefefefefefefefefefe"
+			"01010101010101010101010101010101",
+			"00000000000000000000000000000000" },
 	};
 	for (const Case &c : cases) {
 		const Key key = array_from_hex<32>(c.key);

@@ -165,11 +165,11 @@ for line in sys.stdin:
 // Runs a python script over request lines; the script's exit status 3 means a
 // module it needs is missing.
 std::optional<std::vector<std::string>> run_python(const ScratchDir &dir, const char *script, const std::string &requests,
-		int *status) {
+	int *status) {
 	dir.write_text("script.py", script);
 	dir.write_text("requests.txt", requests);
 	const std::optional<std::string> out = run_command(
-			"python3 '" + dir.file("script.py").string() + "' < '" + dir.file("requests.txt").string() + "'", status);
+		"python3 '" + dir.file("script.py").string() + "' < '" + dir.file("requests.txt").string() + "'", status);
 	if (!out) {
 		return std::nullopt;
 	}
@@ -300,7 +300,7 @@ TEST(ReferenceTools, HandshakeDerivationsMatchAnIndependentPythonWriting) {
 		const SecureResult<KeyExchangeState> state = start_key_exchange(hello, std::span(&pinned, 1), client_eph);
 		ASSERT_TRUE(state.has_value());
 		const SecureResult<ServerKeyExchange> server =
-				accept_key_exchange(hello, state->key_exchange, server_static, server_eph);
+			accept_key_exchange(hello, state->key_exchange, server_static, server_eph);
 		ASSERT_TRUE(server.has_value());
 		const SecureResult<KeySchedule> schedule = finish_key_exchange(*state, server->key_confirm);
 		ASSERT_TRUE(schedule.has_value());
@@ -310,8 +310,8 @@ TEST(ReferenceTools, HandshakeDerivationsMatchAnIndependentPythonWriting) {
 		seal_record(channel, plain, record);
 
 		const std::string request = "handshake " + to_hex(hello) + " " + to_hex(client_eph) + " " +
-				to_hex(server_static) + " " + to_hex(server_eph) + " " + to_hex(std::span(&id, 1)) + " " +
-				to_hex(auth_key) + " " + to_hex(server_nonce) + " " + to_hex(client_nonce) + " " + to_hex(plain) + "\n";
+			to_hex(server_static) + " " + to_hex(server_eph) + " " + to_hex(std::span(&id, 1)) + " " +
+			to_hex(auth_key) + " " + to_hex(server_nonce) + " " + to_hex(client_nonce) + " " + to_hex(plain) + "\n";
 		int status = 0;
 		const auto lines = run_python(dir, kCryptographyScript, request, &status);
 		if (!lines && status == 3) {
@@ -319,12 +319,12 @@ TEST(ReferenceTools, HandshakeDerivationsMatchAnIndependentPythonWriting) {
 		}
 		ASSERT_TRUE(lines.has_value() && lines->size() == 1) << "python3 failed with status " << status;
 		const std::string mine = to_hex(state->key_exchange) + " " + to_hex(server->key_confirm) + " " +
-				to_hex(schedule->binding) + " " + to_hex(channel.send_map.forward) + " " +
-				to_hex(channel.recv_map.forward) + " " + to_hex(record) + " " +
-				to_hex(client_proof(auth_key, server_nonce, client_nonce)) + " " +
-				to_hex(client_proof(auth_key, server_nonce, client_nonce, schedule->binding)) + " " +
-				to_hex(server_proof(auth_key, server_nonce, client_nonce)) + " " +
-				to_hex(server_proof(auth_key, server_nonce, client_nonce, schedule->binding));
+			to_hex(schedule->binding) + " " + to_hex(channel.send_map.forward) + " " +
+			to_hex(channel.recv_map.forward) + " " + to_hex(record) + " " +
+			to_hex(client_proof(auth_key, server_nonce, client_nonce)) + " " +
+			to_hex(client_proof(auth_key, server_nonce, client_nonce, schedule->binding)) + " " +
+			to_hex(server_proof(auth_key, server_nonce, client_nonce)) + " " +
+			to_hex(server_proof(auth_key, server_nonce, client_nonce, schedule->binding));
 		EXPECT_EQ((*lines)[0], mine) << "round " << round;
 	}
 }
@@ -357,14 +357,14 @@ TEST_F(OpensslTool, HashMacAndHkdfMatch) {
 
 		const std::vector<std::uint8_t> key = random_.bytes(1 + random_.size(100));
 		const auto mac = run_command("openssl mac -digest SHA256 -macopt hexkey:" + to_hex(key) + " -in " +
-				path("message") + " HMAC");
+			path("message") + " HMAC");
 		ASSERT_TRUE(mac.has_value());
 		EXPECT_EQ(hex_digits(*mac), to_hex(hmac_sha256(key, message)));
 
 		const Key prk = random_.array<32>();
 		const std::vector<std::uint8_t> label = random_.bytes(1 + random_.size(30));
 		const auto okm = run_command("openssl kdf -keylen 32 -kdfopt digest:SHA256 -kdfopt mode:EXPAND_ONLY -kdfopt hexkey:" +
-				to_hex(prk) + " -kdfopt hexinfo:" + to_hex(label) + " HKDF");
+			to_hex(prk) + " -kdfopt hexinfo:" + to_hex(label) + " HKDF");
 		ASSERT_TRUE(okm.has_value());
 		EXPECT_EQ(hex_digits(*okm), to_hex(hkdf_expand_one(prk, label)));
 	}
@@ -384,7 +384,7 @@ TEST_F(OpensslTool, ChaCha20AndPoly1305Match) {
 		detail::store_le32(iv.data(), counter);
 		iv.insert(iv.end(), nonce.begin(), nonce.end());
 		ASSERT_TRUE(run_command("openssl enc -chacha20 -K " + to_hex(key) + " -iv " + to_hex(iv) + " -in " +
-				path("plain") + " -out " + path("cipher")));
+			path("plain") + " -out " + path("cipher")));
 		std::vector<std::uint8_t> mine = data;
 		chacha20_xor(key, counter, nonce, mine);
 		EXPECT_EQ(dir_.read("cipher"), mine);
@@ -411,14 +411,14 @@ TEST_F(OpensslTool, X25519PublicKeysAndSharedSecretsMatch) {
 		dir_.write("peer_private.der", der);
 
 		ASSERT_TRUE(run_command("openssl pkey -inform DER -in " + path("peer_private.der") +
-				" -pubout -outform DER -out " + path("peer.der")));
+			" -pubout -outform DER -out " + path("peer.der")));
 		const auto peer_der = dir_.read("peer.der");
 		ASSERT_TRUE(peer_der.has_value() && peer_der->size() == public_prefix.size() + 32);
 		const std::vector<std::uint8_t> peer_public(peer_der->end() - 32, peer_der->end());
 		EXPECT_EQ(to_hex(peer_public), to_hex(x25519_base(peer_private)));
 
 		ASSERT_TRUE(run_command("openssl pkeyutl -derive -keyform DER -inkey " + path("mine.der") +
-				" -peerform DER -peerkey " + path("peer.der") + " -out " + path("shared")));
+			" -peerform DER -peerkey " + path("peer.der") + " -out " + path("shared")));
 		const Bytes32 shared = x25519(mine_private, KeySpan(peer_public.data(), 32));
 		EXPECT_EQ(dir_.read("shared"), std::vector<std::uint8_t>(shared.begin(), shared.end()));
 	}

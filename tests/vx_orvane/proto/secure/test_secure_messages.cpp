@@ -25,7 +25,7 @@ TEST(SecureHello, ParsesRandomEntriesAndMarkers) {
 	EXPECT_EQ(parsed->server_random[0], 0xa0);
 	EXPECT_EQ(parsed->server_random[15], 0xaf);
 	EXPECT_EQ(std::vector<std::uint8_t>(parsed->listed().begin(), parsed->listed().end()),
-			(std::vector<std::uint8_t>{ 7, 0, 3, 255 }));
+		(std::vector<std::uint8_t>{ 7, 0, 3, 255 }));
 	EXPECT_TRUE(parsed->binding_marker);
 	EXPECT_TRUE(parsed->opcode_map_marker);
 
@@ -73,8 +73,8 @@ TEST(SecureMessageKind, TellsSubTypesAndIgnoresTheRest) {
 	EXPECT_EQ(secure_message_kind(two).value(), SecureMessageKind::decline);
 	EXPECT_EQ(secure_message_kind(std::vector<std::uint8_t>{ 0x80, 0x03 }).value(), SecureMessageKind::features);
 	for (const std::vector<std::uint8_t> &payload :
-			{ std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{ 0x80 }, std::vector<std::uint8_t>{ 0x80, 0x04 },
-					std::vector<std::uint8_t>{ 0x7f, 0x00 } }) {
+		{ std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{ 0x80 }, std::vector<std::uint8_t>{ 0x80, 0x04 },
+			std::vector<std::uint8_t>{ 0x7f, 0x00 } }) {
 		const auto kind = secure_message_kind(payload);
 		ASSERT_FALSE(kind.has_value());
 		EXPECT_EQ(kind.error(), SecureError::not_secure_message);

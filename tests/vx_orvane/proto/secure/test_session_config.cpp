@@ -46,8 +46,8 @@ TEST(BuildSessionConfig, PolicyFollowsModesAndBuildConstants) {
 		modes.secure_mode = c.secure_mode;
 		const SessionConfig config = build_session_config(modes, auth_key, std::span(&pinned, 1), c.build);
 		const std::string what = "dev_keys " + std::to_string(c.build.dev_keys) + " enforced " +
-				std::to_string(c.build.auth_enforced) + " modes " + std::to_string(c.auth_mode) + "/" +
-				std::to_string(c.secure_mode);
+			std::to_string(c.build.auth_enforced) + " modes " + std::to_string(c.auth_mode) + "/" +
+			std::to_string(c.secure_mode);
 		EXPECT_EQ(config.require_auth, c.require_auth) << what;
 		EXPECT_EQ(config.require_secure, c.require_secure) << what;
 		EXPECT_EQ(config.pinned_keys.size(), c.pinned ? 1u : 0u) << what;

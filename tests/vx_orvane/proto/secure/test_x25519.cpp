@@ -19,12 +19,12 @@ TEST(X25519, MatchesRfc7748Vectors) {
 	};
 	const Case cases[] = {
 		{ "a546e36bf0527c9d3b16154b82465edd62144c0ac1fc5a18506a2244ba449ac4",
-				"e6db6867583030db3594c1a424b15f7c726624ec26b3353b10a903a6d0ab1c4c",
-				"c3da55379de9c6908e94ea4df28d084f32eccf03491c71f754b4075577a28552" },
+			"e6db6867583030db3594c1a424b15f7c726624ec26b3353b10a903a6d0ab1c4c",
+			"c3da55379de9c6908e94ea4df28d084f32eccf03491c71f754b4075577a28552" },
 		// The u-coordinate has its top bit set, which must be ignored.
 		{ "4b66e9d4d1b4673c5ad22691957d6af5c11b6421e0ea01d42ca4169e7918ba0d",
-				"e5210f12786811d3f4b7959d0538ae2c31dbe7106fc03c3efc4cd549c715a493",
-				"95cbde9476e8907d7aade45cb4b873f88b595a68799fa152e6f8f7647aac7957" },
+			"e5210f12786811d3f4b7959d0538ae2c31dbe7106fc03c3efc4cd549c715a493",
+			"95cbde9476e8907d7aade45cb4b873f88b595a68799fa152e6f8f7647aac7957" },
 	};
 	for (const Case &c : cases) {
 		EXPECT_EQ(to_hex(x25519(array_from_hex<32>(c.scalar), array_from_hex<32>(c.u))), c.out);
