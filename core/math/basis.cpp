@@ -318,3 +318,117 @@ void Basis::get_axis_angle(Vector3 &r_axis, real_t &r_angle) const {
 Basis::operator String() const {
 	return "[X: " + String(get_column(0)) + ", Y: " + String(get_column(1)) + ", Z: " + String(get_column(2)) + "]";
 }
+
+Vector3 Basis::get_euler(EulerOrder p_order) const {
+	// Past this pivot the middle angle is within four float steps of a right
+	// angle: the other two angles can no longer be told apart (gimbal lock).
+	const real_t threshold = 1.0f - 0.00000025f;
+	const real_t half_pi = 1.5707964f;
+	const Basis &m = *this;
+	// A NaN pivot falls through both comparisons into the upper-lock branch.
+	auto lock_low = [&](real_t p) { return p <= -threshold; };
+	auto normal = [&](real_t p) { return p > -threshold && p < threshold; };
+
+	switch (p_order) {
+		case EulerOrder::XYZ: {
+			const real_t p = m[0][2];
+			if (normal(p)) {
+				if (m[1][0] == 0 && m[0][1] == 0 && m[1][2] == 0 && m[2][1] == 0 && m[1][1] == 1) {
+					return Vector3(0, std::atan2(m[0][2], m[0][0]), 0);
+				}
+				return Vector3(std::atan2(-m[1][2], m[2][2]), std::asin(p), std::atan2(-m[0][1], m[0][0]));
+			}
+			return Vector3(std::atan2(m[2][1], m[1][1]), lock_low(p) ? -half_pi : half_pi, 0);
+		}
+		case EulerOrder::XZY: {
+			const real_t p = m[0][1];
+			if (normal(p)) {
+				return Vector3(std::atan2(m[2][1], m[1][1]), std::atan2(m[0][2], m[0][0]), std::asin(-p));
+			}
+			return Vector3(-std::atan2(m[1][2], m[2][2]), 0, lock_low(p) ? half_pi : -half_pi);
+		}
+		case EulerOrder::YXZ: {
+			const real_t p = m[1][2];
+			if (normal(p)) {
+				if (m[1][0] == 0 && m[0][1] == 0 && m[0][2] == 0 && m[2][0] == 0 && m[0][0] == 1) {
+					return Vector3(std::atan2(-p, m[1][1]), 0, 0);
+				}
+				return Vector3(std::asin(-p), std::atan2(m[0][2], m[2][2]), std::atan2(m[1][0], m[1][1]));
+			}
+			if (lock_low(p)) {
+				return Vector3(half_pi, std::atan2(m[0][1], m[0][0]), 0);
+			}
+			return Vector3(-half_pi, -std::atan2(m[0][1], m[0][0]), 0);
+		}
+		case EulerOrder::YZX: {
+			const real_t p = m[1][0];
+			if (normal(p)) {
+				return Vector3(std::atan2(-m[1][2], m[1][1]), std::atan2(-m[2][0], m[0][0]), std::asin(p));
+			}
+			return Vector3(std::atan2(m[2][1], m[2][2]), 0, lock_low(p) ? -half_pi : half_pi);
+		}
+		case EulerOrder::ZXY: {
+			const real_t p = m[2][1];
+			if (normal(p)) {
+				return Vector3(std::asin(p), std::atan2(-m[2][0], m[2][2]), std::atan2(-m[0][1], m[1][1]));
+			}
+			return Vector3(lock_low(p) ? -half_pi : half_pi, std::atan2(m[0][2], m[0][0]), 0);
+		}
+		case EulerOrder::ZYX: {
+			const real_t p = m[2][0];
+			if (normal(p)) {
+				return Vector3(std::atan2(m[2][1], m[2][2]), std::asin(-p), std::atan2(m[1][0], m[0][0]));
+			}
+			return Vector3(0, lock_low(p) ? half_pi : -half_pi, -std::atan2(m[0][1], m[1][1]));
+		}
+	}
+	ERR_FAIL_V_MSG(Vector3(), "Invalid parameter for get_euler(order)");
+}
+
+Vector3 Basis::get_euler_normalized(EulerOrder p_order) const {
+	Basis m = orthonormalized();
+	if (m.determinant() < 0) {
+		m = m * real_t(-1);
+	}
+	return m.get_euler(p_order);
+}
+
+void Basis::set_euler(const Vector3 &p_euler, EulerOrder p_order) {
+	const real_t cx = std::cos(p_euler.x), sx = std::sin(p_euler.x);
+	const real_t cy = std::cos(p_euler.y), sy = std::sin(p_euler.y);
+	const real_t cz = std::cos(p_euler.z), sz = std::sin(p_euler.z);
+	// Full products, literal zeros and ones included, so that signed zeros and
+	// NaNs come through as a general product gives them.
+	const Basis xmat(1, 0, 0, 0, cx, -sx, 0, sx, cx);
+	const Basis ymat(cy, 0, sy, 0, 1, 0, -sy, 0, cy);
+	const Basis zmat(cz, -sz, 0, sz, cz, 0, 0, 0, 1);
+
+	switch (p_order) {
+		case EulerOrder::XYZ:
+			*this = xmat * (ymat * zmat);
+			return;
+		case EulerOrder::XZY:
+			*this = (xmat * zmat) * ymat;
+			return;
+		case EulerOrder::YXZ:
+			*this = (ymat * xmat) * zmat;
+			return;
+		case EulerOrder::YZX:
+			*this = (ymat * zmat) * xmat;
+			return;
+		case EulerOrder::ZXY:
+			*this = (zmat * xmat) * ymat;
+			return;
+		case EulerOrder::ZYX:
+			*this = (zmat * ymat) * xmat;
+			return;
+	}
+	ERR_FAIL_MSG("Invalid Euler order parameter.");
+}
+
+void Basis::set_euler_scale(const Vector3 &p_euler, const Vector3 &p_scale, EulerOrder p_order) {
+	*this = from_scale(p_scale);
+	Basis m;
+	m.set_euler(p_euler, p_order);
+	*this = m * (*this);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/math/math_defs.h"
 #include "core/math/quaternion.h"
 #include "core/math/vector3.h"
 #include "core/typedefs.h"
@@ -69,6 +70,21 @@ struct Basis {
 	// The quaternion of a rotation matrix (assumed, not checked).
 	Quaternion get_quaternion() const;
 	Quaternion get_rotation_quaternion() const;
+
+	// Euler angles in radians, the order naming how the elementary rotations are
+	// multiplied from the left (XYZ = Rx * Ry * Rz); p_order is an EulerOrder value.
+	// get_euler expects a pure rotation; get_euler_normalized strips scale and
+	// mirroring first.
+	Vector3 get_euler(EulerOrder p_order = EulerOrder::YXZ) const;
+	Vector3 get_euler(int p_order) const { return get_euler(EulerOrder(p_order)); }
+	Vector3 get_euler_normalized(EulerOrder p_order = EulerOrder::YXZ) const;
+	void set_euler(const Vector3 &p_euler, EulerOrder p_order = EulerOrder::YXZ);
+	void set_euler_scale(const Vector3 &p_euler, const Vector3 &p_scale, EulerOrder p_order = EulerOrder::YXZ);
+	static Basis from_euler(const Vector3 &p_euler, EulerOrder p_order = EulerOrder::YXZ) {
+		Basis b;
+		b.set_euler(p_euler, p_order);
+		return b;
+	}
 
 	static Basis from_scale(const Vector3 &p_scale) { return Basis(p_scale.x, 0, 0, 0, p_scale.y, 0, 0, 0, p_scale.z); }
 	// Jacobi eigen-decomposition of a symmetric basis: this becomes diagonal (the

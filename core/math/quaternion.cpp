@@ -276,3 +276,7 @@ void Quaternion::operator*=(const Quaternion &p_q) {
 Quaternion::operator String() const {
 	return "(" + String::num_auto(x, false) + ", " + String::num_auto(y, false) + ", " + String::num_auto(z, false) + ", " + String::num_auto(w, false) + ")";
 }
+
+Vector3 Quaternion::get_euler(int p_order) const {
+	return Basis(*this).get_euler(p_order);
+}

@@ -68,6 +68,9 @@ struct Quaternion {
 	Quaternion log() const;
 	// Rotations about Y, then X, then Z (the YXZ Euler order).
 	static Quaternion from_euler(const Vector3 &p_euler);
+	// The Euler angles of the rotation in the given EulerOrder (YXZ by default);
+	// the quaternion need not have unit length.
+	Vector3 get_euler(int p_order = 2) const;
 	Quaternion slerp(const Quaternion &p_to, real_t p_weight) const;
 	// Spherical interpolation without the shortest-path correction.
 	Quaternion slerpni(const Quaternion &p_to, real_t p_weight) const;

@@ -885,6 +885,22 @@ Variant::Variant(const Vector<Plane> &p_array) {
 	}
 }
 
+Variant::Variant(const Vector<Face3> &p_faces) {
+	PackedVector3Array vertices;
+	const int64_t count = p_faces.size();
+	if (count > 0) {
+		vertices.resize(count * 3);
+		Vector3 *w = vertices.ptrw();
+		const Face3 *r = p_faces.ptr();
+		for (int64_t i = 0; i < count; i++) {
+			for (int j = 0; j < 3; j++) {
+				w[i * 3 + j] = r[i].vertex[j];
+			}
+		}
+	}
+	_init_packed(vertices, PACKED_VECTOR3_ARRAY);
+}
+
 Variant::Variant(const Vector<Variant> &p_array) {
 	type = ARRAY;
 	Array *variants = memnew_placement(_data._mem, Array);

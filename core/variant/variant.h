@@ -4,6 +4,7 @@
 #include "core/math/aabb.h"
 #include "core/math/basis.h"
 #include "core/math/color.h"
+#include "core/math/face3.h"
 #include "core/math/plane.h"
 #include "core/math/projection.h"
 #include "core/math/quaternion.h"
@@ -397,6 +398,8 @@ public:
 	Variant(const PackedVector4Array &p_vector4_array);
 
 	Variant(const Vector<Plane> &p_array);
+	// Three vertices a face, the faces in order.
+	Variant(const Vector<Face3> &p_faces);
 	Variant(const Vector<Variant> &p_array);
 	Variant(const Vector<StringName> &p_array);
 

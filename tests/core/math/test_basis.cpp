@@ -1,6 +1,7 @@
 #include "core/math/basis.h"
 
 #include "core/string/ustring.h"
+#include "tests/core/error_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,102 @@ TEST(BasisMethods, AxisAngleOfRotations) {
 		EXPECT_TRUE(axis.is_equal_approx(c.axis)) << c.name << ": " << String(axis).to_utf8().get_data();
 		EXPECT_NEAR(angle, c.angle, 1e-6) << c.name;
 	}
+}
+
+} // namespace
+
+namespace {
+
+const EulerOrder ALL_ORDERS[] = { EulerOrder::XYZ, EulerOrder::XZY, EulerOrder::YXZ, EulerOrder::YZX, EulerOrder::ZXY, EulerOrder::ZYX };
+
+TEST(BasisEuler, ComposeThenDecomposeGivesTheAnglesBackInEveryOrder) {
+	// Every component below a quarter turn: inside the principal ranges whichever
+	// component is the middle one.
+	const Vector3 angles[] = {
+		Vector3(0.3f, -0.5f, 1.2f),
+		Vector3(-1.5f, 1.1f, -0.4f),
+		Vector3(0, 0.2f, 0),
+	};
+	// Outside them the angles come back as another triple of the same rotation.
+	const Vector3 wide(3.0f, -1.4f, 2.9f);
+	for (EulerOrder order : ALL_ORDERS) {
+		SCOPED_TRACE(testing::Message() << "order " << int(order));
+		for (const Vector3 &a : angles) {
+			SCOPED_TRACE(String(a).to_utf8().get_data());
+			const Basis b = Basis::from_euler(a, order);
+			EXPECT_TRUE(b.is_rotation());
+			EXPECT_TRUE(b.get_euler(order).is_equal_approx(a)) << String(b.get_euler(order)).to_utf8().get_data();
+		}
+		const Basis b = Basis::from_euler(wide, order);
+		EXPECT_TRUE(Basis::from_euler(b.get_euler(order), order).is_equal_approx(b));
+		EXPECT_EQ(Basis().get_euler(order), Vector3());
+	}
+}
+
+TEST(BasisEuler, OrderNamesTheLeftToRightProduct) {
+	const Vector3 a(0.4f, -0.7f, 1.3f);
+	const Basis x = Basis(Vector3(1, 0, 0), a.x);
+	const Basis y = Basis(Vector3(0, 1, 0), a.y);
+	const Basis z = Basis(Vector3(0, 0, 1), a.z);
+	EXPECT_TRUE(Basis::from_euler(a, EulerOrder::XYZ).is_equal_approx(x * y * z));
+	EXPECT_TRUE(Basis::from_euler(a, EulerOrder::YXZ).is_equal_approx(y * x * z));
+	EXPECT_TRUE(Basis::from_euler(a, EulerOrder::ZYX).is_equal_approx(z * y * x));
+}
+
+TEST(BasisEuler, PureRotationsTakeTheExactShortcuts) {
+	const Vector3 xyz = Basis::from_euler(Vector3(0, 0.3f, 0), EulerOrder::XYZ).get_euler(EulerOrder::XYZ);
+	EXPECT_EQ(xyz.x, 0.0f);
+	EXPECT_FLOAT_EQ(xyz.y, 0.3f);
+	EXPECT_EQ(xyz.z, 0.0f);
+	const Vector3 yxz = Basis::from_euler(Vector3(0.3f, 0, 0), EulerOrder::YXZ).get_euler(EulerOrder::YXZ);
+	EXPECT_FLOAT_EQ(yxz.x, 0.3f);
+	EXPECT_EQ(yxz.y, 0.0f);
+	EXPECT_EQ(yxz.z, 0.0f);
+}
+
+TEST(BasisEuler, GimbalLockFixesTheMiddleAngle) {
+	// A quarter turn about Y puts r02 at 1: XYZ is locked, YXZ is not.
+	Basis b;
+	b.set_euler(Vector3(0, HALF_PI, 0), EulerOrder::YXZ);
+	const Vector3 locked = b.get_euler(EulerOrder::XYZ);
+	EXPECT_FLOAT_EQ(locked.y, 1.5707964f);
+	EXPECT_EQ(locked.z, 0.0f);
+	EXPECT_FLOAT_EQ(locked.x, std::atan2(b[2][1], b[1][1]));
+	EXPECT_TRUE(b.get_euler(EulerOrder::YXZ).is_equal_approx(Vector3(0, HALF_PI, 0)));
+}
+
+TEST(BasisEuler, InvalidOrderIsReportedAndChangesNothing) {
+	ErrorCapture capture;
+	const Basis rotated = Basis::from_euler(Vector3(0.1f, 0.2f, 0.3f));
+	EXPECT_EQ(rotated.get_euler(6), Vector3());
+	ASSERT_EQ(capture.count(), 1u);
+	EXPECT_EQ(capture.last().error, "Method/function failed. Returning: Vector3()");
+	EXPECT_EQ(capture.last().message, "Invalid parameter for get_euler(order)");
+	EXPECT_EQ(rotated.get_euler(-1), Vector3());
+
+	Basis b = rotated;
+	b.set_euler(Vector3(1, 1, 1), EulerOrder(7));
+	EXPECT_EQ(b, rotated);
+	EXPECT_EQ(capture.last().error, "Method/function failed.");
+	EXPECT_EQ(capture.last().message, "Invalid Euler order parameter.");
+}
+
+TEST(BasisEuler, NormalizedReadsTheRotationOfAScaledOrMirroredBasis) {
+	const Vector3 a(0.5f, -0.3f, 0.8f);
+	Basis b;
+	b.set_euler_scale(a, Vector3(-2, -2, -2));
+	EXPECT_TRUE(b.get_euler_normalized().is_equal_approx(a)) << String(b.get_euler_normalized()).to_utf8().get_data();
+	// Columns carry the scale.
+	EXPECT_TRUE(b.get_column(1).is_equal_approx(Basis::from_euler(a).get_column(1) * -2));
+}
+
+TEST(QuaternionEuler, ReadsTheAnglesOfAnyLengthQuaternion) {
+	const Vector3 a(0.25f, 1.0f, -0.6f);
+	const Quaternion q = Quaternion::from_euler(a);
+	EXPECT_TRUE(q.get_euler().is_equal_approx(a));
+	// A quaternion that is not of unit length describes the same rotation.
+	EXPECT_TRUE((q * 3.0f).get_euler().is_equal_approx(a));
+	EXPECT_TRUE(q.get_euler(int(EulerOrder::ZYX)).is_equal_approx(Basis(q).get_euler(EulerOrder::ZYX)));
 }
 
 } // namespace

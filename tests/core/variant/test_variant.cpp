@@ -130,6 +130,19 @@ TEST(Variant, VectorsOfOtherTypesBecomeArrays) {
 	const Array variant_array = Variant(variants);
 	ASSERT_EQ(variant_array.size(), 2);
 	EXPECT_EQ(variant_array[1].get_type(), Variant::STRING);
+
+	Vector<Face3> faces;
+	faces.push_back(Face3(Vector3(1, 2, 3), Vector3(4, 5, 6), Vector3(7, 8, 9)));
+	faces.push_back(Face3(Vector3(-1, 0, 0), Vector3(0, -1, 0), Vector3(0, 0, -1)));
+	const Variant from_faces(faces);
+	ASSERT_EQ(from_faces.get_type(), Variant::PACKED_VECTOR3_ARRAY);
+	const PackedVector3Array vertices = from_faces;
+	ASSERT_EQ(vertices.size(), 6);
+	EXPECT_EQ(vertices[2], Vector3(7, 8, 9));
+	EXPECT_EQ(vertices[4], Vector3(0, -1, 0));
+	const Variant no_faces{ Vector<Face3>() };
+	EXPECT_EQ(no_faces.get_type(), Variant::PACKED_VECTOR3_ARRAY);
+	EXPECT_EQ(PackedVector3Array(no_faces).size(), 0);
 }
 
 TEST(Variant, EnumerationsBecomeIntegers) {
