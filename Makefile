@@ -15,7 +15,7 @@ run: deps
 test: deps
 	cmake --preset dev
 	cmake --build --preset dev -j $(JOBS)
-	ctest --test-dir build/dev -j $(JOBS) --output-on-failure
+	ctest --test-dir build/dev -j $(JOBS) --output-on-failure --timeout 300
 
 bench: deps
 	cmake --preset release
@@ -30,7 +30,7 @@ fuzz: deps
 tsan: deps
 	cmake --preset tsan
 	cmake --build --preset tsan -j $(JOBS)
-	ctest --test-dir build/tsan -j $(JOBS) --output-on-failure -L threads
+	ctest --test-dir build/tsan -j $(JOBS) --output-on-failure --timeout 300 -L threads
 
 clean:
 	rm -rf build

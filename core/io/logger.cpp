@@ -1,6 +1,10 @@
 #include "core/io/logger.h"
 
+#include "core/io/dir_access.h"
+#include "core/io/file_access.h"
 #include "core/os/memory.h"
+#include "core/os/os.h"
+#include "core/os/time.h"
 #include "core/string/print_string.h"
 
 #include <cstdio>
@@ -15,7 +19,7 @@ void Logger::set_flush_stdout_on_print(bool p_flush) {
 	_flush_stdout_on_print = p_flush;
 }
 
-void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
+void Logger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	(void)p_editor_notify;
 	if (!should_log(true)) {
 		return;
@@ -24,6 +28,13 @@ void Logger::log_error(const char *p_function, const char *p_file, int p_line, c
 	const char *err_details = (p_rationale != nullptr && p_rationale[0] != '\0') ? p_rationale : p_code;
 	logf_error("%s: %s\n", error_type_word(p_type), err_details != nullptr ? err_details : "");
 	logf_error("   at: %s (%s:%i)\n", p_function != nullptr ? p_function : "", p_file != nullptr ? p_file : "", p_line);
+
+	for (int64_t i = 0; i < p_script_backtraces.size(); i++) {
+		const Ref<ScriptBacktrace> &backtrace = p_script_backtraces[i];
+		if (backtrace.is_valid() && !backtrace->is_empty()) {
+			logf_error("%s\n", backtrace->format(3, 4).to_utf8().get_data());
+		}
+	}
 }
 
 void Logger::logf(const char *p_format, ...) {
@@ -77,12 +88,12 @@ void CompositeLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 	}
 }
 
-void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type) {
+void CompositeLogger::log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify, ErrorType p_type, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces) {
 	if (!should_log(true)) {
 		return;
 	}
 	for (int64_t i = 0; i < loggers.size(); ++i) {
-		loggers[i]->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type);
+		loggers[i]->log_error(p_function, p_file, p_line, p_code, p_rationale, p_editor_notify, p_type, p_script_backtraces);
 	}
 }
 
@@ -94,4 +105,138 @@ CompositeLogger::~CompositeLogger() {
 	for (int64_t i = 0; i < loggers.size(); ++i) {
 		memdelete(loggers[i]);
 	}
+}
+
+String RotatedFileLogger::strip_escape_sequences(const String &p_text) {
+	String result;
+	const int length = p_text.length();
+	const char32_t *text = p_text.get_data();
+	int copied_from = 0;
+	for (int i = 0; i < length; i++) {
+		if (text[i] != 27 || i + 1 >= length || text[i + 1] != '[') {
+			continue;
+		}
+		int end = i + 2;
+		while (end < length && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) {
+			end++;
+		}
+		if (end < length && ((text[end] >= 'a' && text[end] <= 'z') || (text[end] >= 'A' && text[end] <= 'Z'))) {
+			result += p_text.substr(copied_from, i - copied_from);
+			copied_from = end + 1;
+			i = end;
+		}
+	}
+	if (copied_from == 0) {
+		return p_text;
+	}
+	result += p_text.substr(copied_from);
+	return result;
+}
+
+void RotatedFileLogger::clear_old_backups() {
+	const int max_backups = max_files - 1; // The current log is not a backup.
+
+	const String basename = base_path.get_file().get_basename();
+	const String extension = base_path.get_extension();
+
+	Ref<DirAccess> da = DirAccess::open(base_path.get_base_dir());
+	if (da.is_null()) {
+		return;
+	}
+
+	da->list_dir_begin();
+	String f = da->get_next();
+	Vector<String> backups;
+	while (!f.is_empty()) {
+		if (!da->current_is_dir() && f.begins_with(basename) && f.get_extension() == extension && f != base_path.get_file()) {
+			backups.push_back(f);
+		}
+		f = da->get_next();
+	}
+	da->list_dir_end();
+
+	if (backups.size() > max_backups) {
+		// The timestamps make plain string order the order of age.
+		backups.sort();
+		const int to_remove = int(backups.size()) - max_backups;
+		for (int i = 0; i < to_remove; i++) {
+			da->remove(backups[i]);
+		}
+	}
+}
+
+void RotatedFileLogger::rotate_file() {
+	file.unref();
+
+	if (FileAccess::exists(base_path)) {
+		if (max_files > 1) {
+			String timestamp;
+			if (Time::get_singleton() != nullptr) {
+				timestamp = Time::get_singleton()->get_datetime_string_from_system();
+			} else if (OS::get_singleton() != nullptr) {
+				const OS::SystemDateTime dt = OS::get_singleton()->get_system_date_time(false);
+				timestamp = vformat("%04d-%02d-%02dT%02d:%02d:%02d", dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second);
+			}
+			timestamp = timestamp.replace(":", ".");
+			String backup_name = base_path.get_basename() + timestamp;
+			if (!base_path.get_extension().is_empty()) {
+				backup_name += "." + base_path.get_extension();
+			}
+
+			Ref<DirAccess> da = DirAccess::open(base_path.get_base_dir());
+			if (da.is_valid()) {
+				da->copy(base_path, backup_name);
+			}
+			clear_old_backups();
+		}
+	} else {
+		Ref<DirAccess> da = DirAccess::create(DirAccess::ACCESS_USERDATA);
+		if (da.is_valid()) {
+			da->make_dir_recursive(base_path.get_base_dir());
+		}
+	}
+
+	file = FileAccess::open(base_path, FileAccess::WRITE);
+	ERR_FAIL_COND_MSG(file.is_null(), "Failed to open log file for writing: " + base_path);
+}
+
+RotatedFileLogger::RotatedFileLogger(const String &p_base_path, int p_max_files) :
+		base_path(p_base_path.simplify_path()),
+		max_files(p_max_files > 0 ? p_max_files : 1) {
+	rotate_file();
+}
+
+void RotatedFileLogger::logv(const char *p_format, va_list p_list, bool p_err) {
+	if (!should_log(p_err) || file.is_null()) {
+		return;
+	}
+
+	const int static_buf_size = 512;
+	char static_buf[static_buf_size];
+	char *buf = static_buf;
+	va_list list_copy;
+	va_copy(list_copy, p_list);
+	const int len = vsnprintf(buf, static_buf_size, p_format, p_list);
+	if (len >= static_buf_size) {
+		buf = (char *)Memory::alloc_static(size_t(len) + 1);
+		vsnprintf(buf, size_t(len) + 1, p_format, list_copy);
+	}
+	va_end(list_copy);
+
+	if (len > 0) {
+		file->store_string(strip_escape_sequences(String::utf8(buf, len)));
+	}
+
+	if (len >= static_buf_size) {
+		Memory::free_static(buf);
+	}
+
+	if (p_err || _flush_stdout_on_print) {
+		// Errors and, when asked, every line reach the disk at once, so that a
+		// crash right after them does not lose them.
+		file->flush();
+	}
+}
+
+RotatedFileLogger::~RotatedFileLogger() {
 }

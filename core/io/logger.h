@@ -1,10 +1,15 @@
 #pragma once
 
 #include "core/error/error_macros.h"
+#include "core/object/ref_counted.h"
+#include "core/object/script_backtrace.h"
+#include "core/string/ustring.h"
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
 
 #include <cstdarg>
+
+class FileAccess;
 
 // Where printed text and error records end up. The OS holds one CompositeLogger,
 // which hands every message to the loggers it holds, in order.
@@ -23,8 +28,9 @@ public:
 	virtual void logv(const char *p_format, va_list p_list, bool p_err) __attribute__((format(printf, 2, 0))) = 0;
 
 	// Writes one error record: "<KIND>: <message or error text>", then the
-	// location line "   at: <function> (<file>:<line>)".
-	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR);
+	// location line "   at: <function> (<file>:<line>)", then each script
+	// backtrace that holds frames.
+	virtual void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {});
 
 	void logf(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
 	void logf_error(const char *p_format, ...) __attribute__((format(printf, 2, 3)));
@@ -47,9 +53,34 @@ public:
 	explicit CompositeLogger(const Vector<Logger *> &p_loggers);
 
 	void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
-	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR) override;
+	void log_error(const char *p_function, const char *p_file, int p_line, const char *p_code, const char *p_rationale, bool p_editor_notify = false, ErrorType p_type = ERROR_TYPE_ERROR, const Vector<Ref<ScriptBacktrace>> &p_script_backtraces = {}) override;
 
 	void add_logger(Logger *p_logger);
 
 	~CompositeLogger() override;
+};
+
+// Writes the log file and keeps a bounded number of timestamped backups of the
+// earlier runs' logs beside it. Terminal colour codes are left out of the file.
+// Called from whichever thread prints; it takes no lock.
+class RotatedFileLogger : public Logger {
+	String base_path;
+	int max_files;
+	Ref<FileAccess> file;
+
+	void clear_old_backups();
+	void rotate_file();
+
+public:
+	// Removes every terminal escape sequence: the escape character, "[", any
+	// run of digits and semicolons, and one letter.
+	static String strip_escape_sequences(const String &p_text);
+
+	// Rotates at once: backs up an existing log (when more than one file is
+	// kept), drops the oldest backups and opens a fresh log.
+	explicit RotatedFileLogger(const String &p_base_path, int p_max_files = 10);
+
+	void logv(const char *p_format, va_list p_list, bool p_err) override __attribute__((format(printf, 2, 0)));
+
+	~RotatedFileLogger() override;
 };

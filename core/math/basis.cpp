@@ -432,3 +432,29 @@ void Basis::set_euler_scale(const Vector3 &p_euler, const Vector3 &p_scale, Eule
 	m.set_euler(p_euler, p_order);
 	*this = m * (*this);
 }
+
+void Basis::orthogonalize() {
+	const Vector3 scl = get_scale();
+	orthonormalize();
+	scale_local(scl);
+}
+
+Basis Basis::orthogonalized() const {
+	Basis b = *this;
+	b.orthogonalize();
+	return b;
+}
+
+Basis Basis::looking_at(const Vector3 &p_target, const Vector3 &p_up, bool p_use_model_front) {
+	ERR_FAIL_COND_V_MSG(p_target.is_zero_approx(), Basis(), "The target vector can't be zero.");
+	ERR_FAIL_COND_V_MSG(p_up.is_zero_approx(), Basis(), "The up vector can't be zero.");
+	Vector3 v_z = p_target.normalized();
+	if (!p_use_model_front) {
+		v_z = -v_z;
+	}
+	Vector3 v_x = p_up.cross(v_z);
+	ERR_FAIL_COND_V_MSG(v_x.is_zero_approx(), Basis(), "The target vector and up vector can't be parallel to each other.");
+	v_x.normalize();
+	const Vector3 v_y = v_z.cross(v_x);
+	return Basis(v_x, v_y, v_z);
+}

@@ -87,6 +87,21 @@ struct Basis {
 	}
 
 	static Basis from_scale(const Vector3 &p_scale) { return Basis(p_scale.x, 0, 0, 0, p_scale.y, 0, 0, 0, p_scale.z); }
+	// Scaling in the local frame: B * diag(s), each column times its component.
+	void scale_local(const Vector3 &p_scale) { *this = scaled_local(p_scale); }
+	Basis scaled_local(const Vector3 &p_scale) const { return *this * from_scale(p_scale); }
+	// The rotation of the quaternion followed by a local scale.
+	void set_quaternion_scale(const Quaternion &p_quaternion, const Vector3 &p_scale) {
+		set_quaternion(p_quaternion);
+		scale_local(p_scale);
+	}
+	// Orthogonal axes that keep their lengths (Gram-Schmidt, then the old scale).
+	void orthogonalize();
+	Basis orthogonalized() const;
+	// A rotation whose -Z axis (its +Z with p_use_model_front) points along
+	// p_target, with +Y as close to p_up as possible. A zero target or up, or a
+	// target parallel to up, is reported and gives the identity.
+	static Basis looking_at(const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false);
 	// Jacobi eigen-decomposition of a symmetric basis: this becomes diagonal (the
 	// eigenvalues) and the returned rotation holds the eigenvectors in its rows.
 	Basis diagonalize();

@@ -22,25 +22,8 @@ uint64_t pack_component(float p_component, float p_scale) {
 	return (uint64_t)(int64_t)v;
 }
 
-// The two-digit reader of colour codes; -1 when either digit is not
-// hexadecimal (a bad second digit must not yield first * 16 - 1).
-int parse_hex_pair_at(const String &p_text, int p_index) {
-	int high = parse_hex_digit_at(p_text, p_index);
-	int low = parse_hex_digit_at(p_text, p_index + 1);
-	if (high < 0 || low < 0) {
-		return -1;
-	}
-	return high * 16 + low;
-}
-
 void append_hex_byte(String &r_text, float p_component) {
-	static const char hex_digits[] = "0123456789abcdef";
-	int v = 0;
-	if (!Math::is_nan(p_component)) {
-		v = (int)CLAMP(Math::round(p_component * 255.0f), 0.0f, 255.0f);
-	}
-	char32_t digits[3] = { (char32_t)hex_digits[v >> 4], (char32_t)hex_digits[v & 0xF], 0 };
-	r_text += digits;
+	r_text += component_to_hex(p_component);
 }
 
 float okhsl_component(float p_value) {
@@ -51,6 +34,26 @@ float okhsl_component(float p_value) {
 }
 
 } // namespace
+
+// A bad second digit must not yield first * 16 - 1.
+int parse_hex_pair(const String &p_text, int p_index) {
+	const int high = parse_hex_digit_at(p_text, p_index);
+	const int low = parse_hex_digit_at(p_text, p_index + 1);
+	if (high < 0 || low < 0) {
+		return -1;
+	}
+	return high * 16 + low;
+}
+
+String component_to_hex(float p_component) {
+	static const char hex_digits[] = "0123456789abcdef";
+	int v = 0;
+	if (!Math::is_nan(p_component)) {
+		v = (int)CLAMP(Math::round(p_component * 255.0f), 0.0f, 255.0f);
+	}
+	const char32_t digits[3] = { (char32_t)hex_digits[v >> 4], (char32_t)hex_digits[v & 0xF], 0 };
+	return String(digits);
+}
 
 int parse_hex_digit_at(const String &p_text, int p_index) {
 	// The index equal to the length reads the terminating 0 (an empty text has
@@ -273,6 +276,20 @@ Color Color::from_ok_hsl(float p_h, float p_s, float p_l, float p_alpha) {
 	return c;
 }
 
+Color Color::from_ok_hsv(float p_h, float p_s, float p_v, float p_alpha) {
+	const OkRGB rgb = okhsv_to_srgb({ p_h, p_s, p_v });
+	return Color(rgb.r, rgb.g, rgb.b, p_alpha).clamp();
+}
+
+Color Color::from_rgbe9995(uint32_t p_rgbe) {
+	const float r = float(p_rgbe & 0x1ff);
+	const float g = float((p_rgbe >> 9) & 0x1ff);
+	const float b = float((p_rgbe >> 18) & 0x1ff);
+	const float e = float(p_rgbe >> 27);
+	const float m = Math::pow(2.0f, e - 15.0f - 9.0f);
+	return Color(r * m, g * m, b * m, 1.0f);
+}
+
 Color Color::srgb_to_linear() const {
 	return Color(
 		r < 0.04045f ? r * (1.0f / 12.92f) : Math::pow((r + 0.055f) * (1.0f / (1.0f + 0.055f)), 2.4f),
@@ -318,11 +335,11 @@ Color Color::html(const String &p_rgba) {
 
 	float r, g, b, a = 1.0f;
 	if (two_digits) {
-		r = parse_hex_pair_at(p_rgba, from + 0) / 255.0f;
-		g = parse_hex_pair_at(p_rgba, from + 2) / 255.0f;
-		b = parse_hex_pair_at(p_rgba, from + 4) / 255.0f;
+		r = parse_hex_pair(p_rgba, from + 0) / 255.0f;
+		g = parse_hex_pair(p_rgba, from + 2) / 255.0f;
+		b = parse_hex_pair(p_rgba, from + 4) / 255.0f;
 		if (alpha) {
-			a = parse_hex_pair_at(p_rgba, from + 6) / 255.0f;
+			a = parse_hex_pair(p_rgba, from + 6) / 255.0f;
 		}
 	} else {
 		r = parse_hex_digit_at(p_rgba, from + 0) / 15.0f;

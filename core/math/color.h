@@ -77,6 +77,11 @@ struct Color {
 	// From OKHSL and alpha; r, g, b and alpha clamped to 0..1.
 	void set_ok_hsl(float p_h, float p_s, float p_l, float p_alpha = 1.0f);
 	static Color from_ok_hsl(float p_h, float p_s, float p_l, float p_alpha = 1.0f);
+	// From OKHSV and alpha; r, g, b and alpha clamped to 0..1.
+	static Color from_ok_hsv(float p_h, float p_s, float p_v, float p_alpha = 1.0f);
+	// From the shared-exponent format: 9 bits each of red, green and blue, then
+	// a 5-bit exponent; alpha 1.
+	static Color from_rgbe9995(uint32_t p_rgbe);
 
 	uint8_t get_r8() const { return (uint8_t)CLAMP(Math::round(r * 255.0f), 0.0f, 255.0f); }
 	uint8_t get_g8() const { return (uint8_t)CLAMP(Math::round(g * 255.0f), 0.0f, 255.0f); }
@@ -93,8 +98,13 @@ struct Color {
 		b = 1.0f - b;
 	}
 	Color inverted() const { return Color(1.0f - r, 1.0f - g, 1.0f - b, a); }
+	// Per component: the minimum when it is above the value, else the smaller of
+	// the value and the maximum (so NaN clamps to the maximum).
 	Color clamp(const Color &p_min = Color(0, 0, 0, 0), const Color &p_max = Color(1, 1, 1, 1)) const {
-		return Color(CLAMP(r, p_min.r, p_max.r), CLAMP(g, p_min.g, p_max.g), CLAMP(b, p_min.b, p_max.b), CLAMP(a, p_min.a, p_max.a));
+		return Color(_clamp_component(r, p_min.r, p_max.r), _clamp_component(g, p_min.g, p_max.g), _clamp_component(b, p_min.b, p_max.b), _clamp_component(a, p_min.a, p_max.a));
+	}
+	static float _clamp_component(float p_value, float p_min, float p_max) {
+		return p_min > p_value ? p_min : (p_value < p_max ? p_value : p_max);
 	}
 	Color lerp(const Color &p_to, float p_weight) const {
 		return Color(Math::lerp(r, p_to.r, p_weight), Math::lerp(g, p_to.g, p_weight), Math::lerp(b, p_to.b, p_weight), Math::lerp(a, p_to.a, p_weight));
@@ -177,3 +187,8 @@ constexpr Color operator*(float p_scalar, const Color &p_color) {
 // Value 0..15 of the hexadecimal digit at p_index of p_text, -1 for any other
 // character. p_index may equal the length (the terminating 0, giving -1).
 int parse_hex_digit_at(const String &p_text, int p_index);
+// The two digits at p_index read as one byte, -1 when either is not hexadecimal.
+int parse_hex_pair(const String &p_text, int p_index);
+// A component as two lower-case hexadecimal digits: times 255, rounded half
+// away from zero, clamped to 0..255 (NaN gives "00").
+String component_to_hex(float p_component);

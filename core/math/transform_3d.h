@@ -34,7 +34,39 @@ struct Transform3D {
 	Transform3D inverse() const;
 	void orthonormalize() { basis.orthonormalize(); }
 	Transform3D orthonormalized() const;
+	// Gram-Schmidt on the basis, keeping the axis lengths.
+	void orthogonalize() { basis.orthogonalize(); }
+	Transform3D orthogonalized() const;
+
+	// Rotation about a unit axis in the parent's space (origin turns too).
+	void rotate(const Vector3 &p_axis, real_t p_angle);
+	Transform3D rotated(const Vector3 &p_axis, real_t p_angle) const;
+	// Rotation about a unit axis in the local space (origin kept).
+	void rotate_local(const Vector3 &p_axis, real_t p_angle);
+	Transform3D rotated_local(const Vector3 &p_axis, real_t p_angle) const;
+
+	// Scaling in the parent's space (basis rows and origin times s).
+	void scale(const Vector3 &p_scale);
+	Transform3D scaled(const Vector3 &p_scale) const;
+	// Scaling in the local space (basis columns times s, origin kept).
+	void scale_basis(const Vector3 &p_scale) { basis.scale(p_scale); }
+	Transform3D scaled_local(const Vector3 &p_scale) const;
+
+	// Moves the origin along the transform's own axes.
+	void translate_local(real_t p_tx, real_t p_ty, real_t p_tz) { translate_local(Vector3(p_tx, p_ty, p_tz)); }
+	void translate_local(const Vector3 &p_translation);
 	Transform3D translated(const Vector3 &p_offset) const { return Transform3D(basis, origin + p_offset); }
+	Transform3D translated_local(const Vector3 &p_offset) const { return Transform3D(basis, origin + basis.xform(p_offset)); }
+
+	// The basis turned so that -Z (or +Z with p_use_model_front) faces p_target.
+	Transform3D looking_at(const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false) const;
+	void set_look_at(const Vector3 &p_eye, const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false) {
+		place_looking_at(p_eye, p_target, p_up, p_use_model_front);
+	}
+	void place_looking_at(const Vector3 &p_eye, const Vector3 &p_target, const Vector3 &p_up = Vector3(0, 1, 0), bool p_use_model_front = false);
+
+	// Scale, rotation (shorter arc) and origin blended separately.
+	Transform3D interpolate_with(const Transform3D &p_transform, real_t p_weight) const;
 
 	Vector3 xform(const Vector3 &p_vector) const { return basis.xform(p_vector) + origin; }
 	Vector3 xform_inv(const Vector3 &p_vector) const { return basis.xform_inv(p_vector - origin); }

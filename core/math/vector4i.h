@@ -27,6 +27,9 @@ struct Vector4i {
 	constexpr Vector4i() = default;
 	constexpr Vector4i(int32_t p_x, int32_t p_y, int32_t p_z, int32_t p_w) :
 			x(p_x), y(p_y), z(p_z), w(p_w) {}
+	// Truncates each component toward zero. Explicit so that copy-initialising from a
+	// Vector4 keeps going through Vector4's own conversion without ambiguity.
+	explicit Vector4i(const Vector4 &p_vec4);
 
 	const int32_t &operator[](int p_axis) const {
 		switch (p_axis) {
@@ -58,6 +61,17 @@ struct Vector4i {
 
 	Vector4i abs() const { return Vector4i(Math::abs(x), Math::abs(y), Math::abs(z), Math::abs(w)); }
 	Vector4i min(const Vector4i &p_o) const { return Vector4i(x < p_o.x ? x : p_o.x, y < p_o.y ? y : p_o.y, z < p_o.z ? z : p_o.z, w < p_o.w ? w : p_o.w); }
+	// Lower bound first: when min is above max, values below min give min, all others max.
+	Vector4i clamp(const Vector4i &p_min, const Vector4i &p_max) const;
+	Vector4i clampi(int32_t p_min, int32_t p_max) const;
+	// Ties go to the lowest axis.
+	Axis max_axis_index() const;
+	// Ties go to the highest axis.
+	Axis min_axis_index() const;
+	// Per component Math::snapped in double precision: halves go toward positive infinity.
+	Vector4i snapped(const Vector4i &p_step) const;
+	Vector4i snappedi(int32_t p_step) const;
+
 	Vector4i max(const Vector4i &p_o) const { return Vector4i(x > p_o.x ? x : p_o.x, y > p_o.y ? y : p_o.y, z > p_o.z ? z : p_o.z, w > p_o.w ? w : p_o.w); }
 
 	constexpr Vector4i operator+(const Vector4i &p_v) const {

@@ -1,5 +1,6 @@
 #include "core/object/message_queue.h"
 
+#include "core/config/project_settings.h"
 #include "core/object/object.h"
 #include "core/templates/hash_map.h"
 
@@ -402,8 +403,20 @@ void MessageQueue::set_thread_override(CallQueue *p_thread_queue) {
 	thread_override = p_thread_queue;
 }
 
+// The size limit is a project setting once the registry exists; before that
+// (tools, tests) the default applies.
+static int _configured_max_size_mb() {
+	if (ProjectSettings::get_singleton() == nullptr) {
+		return MessageQueue::DEFAULT_MAX_SIZE_MB;
+	}
+	const int64_t size_mb = GLOBAL_DEF_RST(PropertyInfo(Variant::INT, "memory/limits/message_queue/max_size_mb", PROPERTY_HINT_RANGE, "1,512,1,or_greater"), MessageQueue::DEFAULT_MAX_SIZE_MB);
+	// A project file can hold any number; a queue needs at least one page, and
+	// the page count must fit in 32 bits.
+	return int(CLAMP(size_mb, int64_t(1), int64_t(1 << 20)));
+}
+
 MessageQueue::MessageQueue() :
-		MessageQueue(DEFAULT_MAX_SIZE_MB) {
+		MessageQueue(_configured_max_size_mb()) {
 }
 
 MessageQueue::MessageQueue(int p_max_size_mb) :

@@ -7,6 +7,7 @@
 #include "core/object/script_language.h"
 #include "core/string/node_path.h"
 #include "core/string/print_string.h"
+#include "core/string/translation_domain.h"
 #include "core/string/translation_server.h"
 #include "core/variant/array.h"
 #include "core/variant/typed_array.h"
@@ -884,20 +885,34 @@ void Object::get_method_list(List<MethodInfo> *p_list) const {
 /* Translation. */
 
 String Object::tr(const StringName &p_message, const StringName &p_context) const {
-	if (!can_translate || TranslationServer::get_singleton() == nullptr) {
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!can_translate || server == nullptr) {
 		return p_message;
 	}
-	return TranslationServer::get_singleton()->translate(p_message, p_context);
+	return server->get_or_add_domain(get_translation_domain())->translate(p_message, p_context);
 }
 
 String Object::tr_n(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	(void)p_context;
-	return p_n == 1 ? String(p_message) : String(p_message_plural);
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (!can_translate || server == nullptr) {
+		return p_n == 1 ? String(p_message) : String(p_message_plural);
+	}
+	return server->get_or_add_domain(get_translation_domain())->translate_plural(p_message, p_message_plural, p_n, p_context);
 }
 
 String Object::get_locale() const {
-	const TranslationServer *server = TranslationServer::get_singleton();
-	return server ? server->get_locale() : String("en");
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (server == nullptr) {
+		return String("en");
+	}
+	const StringName domain_name = get_translation_domain();
+	if (server->has_domain(domain_name)) {
+		const String override = server->get_or_add_domain(domain_name)->get_locale_override();
+		if (!override.is_empty()) {
+			return override;
+		}
+	}
+	return server->get_locale();
 }
 
 /* ObjectDB */

@@ -4,33 +4,33 @@
 #include "core/object/script_language.h"
 #include "core/string/ustring.h"
 
-Thread::PlatformHooks Thread::platform_hooks;
+Thread::PlatformFunctions Thread::platform_functions;
 std::atomic<Thread::ID> Thread::id_counter(1); // The first id handed out is 2; 1 is the main thread's.
 Thread::MainFlag Thread::is_main_thread_assigned;
 thread_local Thread::CallerID Thread::caller_id;
 
-void Thread::set_platform_hooks(const PlatformHooks &p_hooks) {
-	platform_hooks = p_hooks;
+void Thread::set_platform_functions(const PlatformFunctions &p_functions) {
+	platform_functions = p_functions;
 }
 
 void Thread::thread_entry(ID p_caller_id, const Settings &p_settings, Callback p_callback, void *p_userdata) {
 	caller_id.id = p_caller_id;
-	// Each hook is read at its own step, so a record replaced meanwhile takes effect at once.
-	if (platform_hooks.set_priority) {
-		platform_hooks.set_priority(p_settings.priority);
+	// Each function is read at its own step, so a record replaced meanwhile takes effect at once.
+	if (platform_functions.set_priority) {
+		platform_functions.set_priority(p_settings.priority);
 	}
-	if (platform_hooks.init) {
-		platform_hooks.init();
+	if (platform_functions.init) {
+		platform_functions.init();
 	}
 	ScriptServer::thread_enter();
-	if (platform_hooks.run) {
-		platform_hooks.run(p_callback, p_userdata);
+	if (platform_functions.wrapper) {
+		platform_functions.wrapper(p_callback, p_userdata);
 	} else {
 		p_callback(p_userdata);
 	}
 	ScriptServer::thread_exit();
-	if (platform_hooks.term) {
-		platform_hooks.term();
+	if (platform_functions.term) {
+		platform_functions.term();
 	}
 }
 
@@ -64,8 +64,8 @@ void Thread::release_main_thread() {
 }
 
 Error Thread::set_name(const String &p_name) {
-	if (platform_hooks.set_name) {
-		return platform_hooks.set_name(p_name);
+	if (platform_functions.set_name) {
+		return platform_functions.set_name(p_name);
 	}
 	return ERR_UNAVAILABLE;
 }

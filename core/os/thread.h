@@ -32,17 +32,17 @@ public:
 
 	// The platform's adjustments of engine threads, each optional. Installed once
 	// during platform set-up, before the first thread starts, and only read later.
-	struct PlatformHooks {
+	struct PlatformFunctions {
 		Error (*set_name)(const String &p_name) = nullptr;
 		void (*set_priority)(Priority p_priority) = nullptr;
 		void (*init)() = nullptr;
 		// Called in place of the thread function; it must call the function itself.
-		void (*run)(Callback p_callback, void *p_userdata) = nullptr;
+		void (*wrapper)(Callback p_callback, void *p_userdata) = nullptr;
 		void (*term)() = nullptr;
 	};
 
 private:
-	static PlatformHooks platform_hooks;
+	static PlatformFunctions platform_functions;
 	static std::atomic<ID> id_counter;
 	// Whether some thread is marked as main; changed only by its two atomic steps.
 	struct MainFlag {
@@ -67,8 +67,8 @@ private:
 	std::thread thread;
 
 public:
-	// Replaces the whole record: a null entry removes a hook installed before.
-	static void set_platform_hooks(const PlatformHooks &p_hooks);
+	// Replaces the whole record: a null entry removes a function installed before.
+	static void set_platform_functions(const PlatformFunctions &p_functions);
 
 	// Runs first on every started thread (see start()).
 	static void thread_entry(ID p_caller_id, const Settings &p_settings, Callback p_callback, void *p_userdata);

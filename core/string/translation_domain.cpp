@@ -1,6 +1,8 @@
 #include "core/string/translation_domain.h"
 
 #include "core/math/math_funcs.h"
+#include "core/object/class_db.h"
+#include "core/string/translation_server.h"
 
 namespace {
 
@@ -171,4 +173,222 @@ StringName TranslationDomain::pseudolocalize(const StringName &p_message) const 
 		message = _wrap_with_fakebidi_characters(message);
 	}
 	return StringName(_add_padding(message, length));
+}
+
+namespace {
+
+int locale_score(const String &p_requested, const String &p_locale) {
+	TranslationServer *server = TranslationServer::get_singleton();
+	if (server == nullptr) {
+		return p_requested == p_locale ? 10 : 0;
+	}
+	return server->compare_locales(p_requested, p_locale);
+}
+
+} // namespace
+
+Ref<Translation> TranslationDomain::get_translation_object(const String &p_locale) const {
+	Ref<Translation> result;
+	int best_score = 0;
+	for (const Ref<Translation> &translation : translations) {
+		const int score = locale_score(p_locale, translation->get_locale());
+		if (score > 0 && score >= best_score) {
+			result = translation;
+			if (score == 10) {
+				break;
+			}
+			best_score = score;
+		}
+	}
+	return result;
+}
+
+StringName TranslationDomain::_get_message_from_translations(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
+	StringName result;
+	int best_score = 0;
+	for (const Ref<Translation> &translation : translations) {
+		const int score = locale_score(p_locale, translation->get_locale());
+		if (score <= 0 || score < best_score) {
+			continue;
+		}
+		const StringName answer = translation->get_message(p_message, p_context);
+		if (answer == StringName()) {
+			continue;
+		}
+		result = answer;
+		if (score == 10) {
+			break;
+		}
+		best_score = score;
+	}
+	return result;
+}
+
+StringName TranslationDomain::_get_plural_message_from_translations(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	StringName result;
+	int best_score = 0;
+	for (const Ref<Translation> &translation : translations) {
+		const int score = locale_score(p_locale, translation->get_locale());
+		if (score <= 0 || score < best_score) {
+			continue;
+		}
+		const StringName answer = translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
+		if (answer == StringName()) {
+			continue;
+		}
+		result = answer;
+		if (score == 10) {
+			break;
+		}
+		best_score = score;
+	}
+	return result;
+}
+
+void TranslationDomain::add_translation(const Ref<Translation> &p_translation) {
+	ERR_FAIL_COND_MSG(p_translation.is_null(), "Invalid translation provided.");
+	translations.insert(p_translation);
+}
+
+void TranslationDomain::remove_translation(const Ref<Translation> &p_translation) {
+	translations.erase(p_translation);
+}
+
+void TranslationDomain::clear() {
+	translations.clear();
+}
+
+Array TranslationDomain::get_translations_array() const {
+	TypedArray<Translation> out;
+	for (const Ref<Translation> &translation : translations) {
+		out.push_back(translation);
+	}
+	return out;
+}
+
+bool TranslationDomain::_matches(const Ref<Translation> &p_translation, const String &p_locale, bool p_exact) const {
+	if (p_exact) {
+		return p_translation->get_locale() == p_locale;
+	}
+	return locale_score(p_locale, p_translation->get_locale()) > 0;
+}
+
+bool TranslationDomain::has_translation_for_locale(const String &p_locale, bool p_exact) const {
+	for (const Ref<Translation> &translation : translations) {
+		if (_matches(translation, p_locale, p_exact)) {
+			return true;
+		}
+	}
+	return false;
+}
+
+Array TranslationDomain::find_translations(const String &p_locale, bool p_exact) const {
+	TypedArray<Translation> out;
+	for (const Ref<Translation> &translation : translations) {
+		if (_matches(translation, p_locale, p_exact)) {
+			out.push_back(translation);
+		}
+	}
+	return out;
+}
+
+Vector<String> TranslationDomain::get_loaded_locales() const {
+	Vector<String> locales;
+	for (const Ref<Translation> &translation : translations) {
+		const String locale = translation->get_locale();
+		if (!locales.has(locale)) {
+			locales.push_back(locale);
+		}
+	}
+	return locales;
+}
+
+void TranslationDomain::set_locale_override(const String &p_locale) {
+	if (p_locale.is_empty()) {
+		locale_override = p_locale;
+		return;
+	}
+	TranslationServer *server = TranslationServer::get_singleton();
+	locale_override = server != nullptr ? server->standardize_locale(p_locale, false) : p_locale;
+}
+
+StringName TranslationDomain::translate(const StringName &p_message, const StringName &p_context) const {
+	if (!enabled) {
+		return p_message;
+	}
+	TranslationServer *server = TranslationServer::get_singleton();
+	const String locale = !locale_override.is_empty() ? locale_override : (server != nullptr ? server->get_locale() : String("en"));
+	StringName result = _get_message_from_translations(locale, p_message, p_context);
+	if (result == StringName() && server != nullptr) {
+		const String fallback = server->get_fallback_locale();
+		if (fallback.length() >= 2) {
+			result = _get_message_from_translations(fallback, p_message, p_context);
+		}
+	}
+	const StringName answer = result == StringName() ? p_message : result;
+	return pseudolocalization.enabled ? pseudolocalize(answer) : answer;
+}
+
+StringName TranslationDomain::translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	const StringName untranslated = p_n == 1 ? p_message : p_message_plural;
+	if (!enabled) {
+		return untranslated;
+	}
+	TranslationServer *server = TranslationServer::get_singleton();
+	const String locale = !locale_override.is_empty() ? locale_override : (server != nullptr ? server->get_locale() : String("en"));
+	StringName result = _get_plural_message_from_translations(locale, p_message, p_message_plural, p_n, p_context);
+	if (result == StringName() && server != nullptr) {
+		const String fallback = server->get_fallback_locale();
+		if (fallback.length() >= 2) {
+			result = _get_plural_message_from_translations(fallback, p_message, p_message_plural, p_n, p_context);
+		}
+	}
+	return result == StringName() ? untranslated : result;
+}
+
+void TranslationDomain::_bind_methods() {
+	ClassDB::bind_method("get_translation_object", &TranslationDomain::get_translation_object);
+	ClassDB::bind_method("add_translation", &TranslationDomain::add_translation);
+	ClassDB::bind_method("remove_translation", &TranslationDomain::remove_translation);
+	ClassDB::bind_method("clear", &TranslationDomain::clear);
+	ClassDB::bind_method("get_translations", &TranslationDomain::get_translations_array);
+	ClassDB::bind_method("has_translation_for_locale", &TranslationDomain::has_translation_for_locale);
+	ClassDB::bind_method("has_translation", &TranslationDomain::has_translation);
+	ClassDB::bind_method("find_translations", &TranslationDomain::find_translations);
+	ClassDB::bind_method("translate", &TranslationDomain::translate, StringName());
+	ClassDB::bind_method("translate_plural", &TranslationDomain::translate_plural, StringName());
+	ClassDB::bind_method("get_locale_override", &TranslationDomain::get_locale_override);
+	ClassDB::bind_method("set_locale_override", &TranslationDomain::set_locale_override);
+	ClassDB::bind_method("is_enabled", &TranslationDomain::is_enabled);
+	ClassDB::bind_method("set_enabled", &TranslationDomain::set_enabled);
+	ClassDB::bind_method("is_pseudolocalization_enabled", &TranslationDomain::is_pseudolocalization_enabled);
+	ClassDB::bind_method("set_pseudolocalization_enabled", &TranslationDomain::set_pseudolocalization_enabled);
+	ClassDB::bind_method("is_pseudolocalization_accents_enabled", &TranslationDomain::is_pseudolocalization_accents_enabled);
+	ClassDB::bind_method("set_pseudolocalization_accents_enabled", &TranslationDomain::set_pseudolocalization_accents_enabled);
+	ClassDB::bind_method("is_pseudolocalization_double_vowels_enabled", &TranslationDomain::is_pseudolocalization_double_vowels_enabled);
+	ClassDB::bind_method("set_pseudolocalization_double_vowels_enabled", &TranslationDomain::set_pseudolocalization_double_vowels_enabled);
+	ClassDB::bind_method("is_pseudolocalization_fake_bidi_enabled", &TranslationDomain::is_pseudolocalization_fake_bidi_enabled);
+	ClassDB::bind_method("set_pseudolocalization_fake_bidi_enabled", &TranslationDomain::set_pseudolocalization_fake_bidi_enabled);
+	ClassDB::bind_method("is_pseudolocalization_override_enabled", &TranslationDomain::is_pseudolocalization_override_enabled);
+	ClassDB::bind_method("set_pseudolocalization_override_enabled", &TranslationDomain::set_pseudolocalization_override_enabled);
+	ClassDB::bind_method("is_pseudolocalization_skip_placeholders_enabled", &TranslationDomain::is_pseudolocalization_skip_placeholders_enabled);
+	ClassDB::bind_method("set_pseudolocalization_skip_placeholders_enabled", &TranslationDomain::set_pseudolocalization_skip_placeholders_enabled);
+	ClassDB::bind_method("get_pseudolocalization_expansion_ratio", &TranslationDomain::get_pseudolocalization_expansion_ratio);
+	ClassDB::bind_method("set_pseudolocalization_expansion_ratio", &TranslationDomain::set_pseudolocalization_expansion_ratio);
+	ClassDB::bind_method("get_pseudolocalization_prefix", &TranslationDomain::get_pseudolocalization_prefix);
+	ClassDB::bind_method("set_pseudolocalization_prefix", &TranslationDomain::set_pseudolocalization_prefix);
+	ClassDB::bind_method("get_pseudolocalization_suffix", &TranslationDomain::get_pseudolocalization_suffix);
+	ClassDB::bind_method("set_pseudolocalization_suffix", &TranslationDomain::set_pseudolocalization_suffix);
+	ClassDB::bind_method("pseudolocalize", &TranslationDomain::pseudolocalize);
+
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "enabled"), "set_enabled", "is_enabled");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_enabled"), "set_pseudolocalization_enabled", "is_pseudolocalization_enabled");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_accents_enabled"), "set_pseudolocalization_accents_enabled", "is_pseudolocalization_accents_enabled");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_double_vowels_enabled"), "set_pseudolocalization_double_vowels_enabled", "is_pseudolocalization_double_vowels_enabled");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_fake_bidi_enabled"), "set_pseudolocalization_fake_bidi_enabled", "is_pseudolocalization_fake_bidi_enabled");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_override_enabled"), "set_pseudolocalization_override_enabled", "is_pseudolocalization_override_enabled");
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_skip_placeholders_enabled"), "set_pseudolocalization_skip_placeholders_enabled", "is_pseudolocalization_skip_placeholders_enabled");
+	ADD_PROPERTY(PropertyInfo(Variant::FLOAT, "pseudolocalization_expansion_ratio"), "set_pseudolocalization_expansion_ratio", "get_pseudolocalization_expansion_ratio");
+	ADD_PROPERTY(PropertyInfo(Variant::STRING, "pseudolocalization_prefix"), "set_pseudolocalization_prefix", "get_pseudolocalization_prefix");
+	ADD_PROPERTY(PropertyInfo(Variant::STRING, "pseudolocalization_suffix"), "set_pseudolocalization_suffix", "get_pseudolocalization_suffix");
 }

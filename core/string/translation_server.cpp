@@ -1,8 +1,14 @@
 #include "core/string/translation_server.h"
 
+#include "core/config/project_settings.h"
 #include "core/error/error_macros.h"
+#include "core/io/resource_loader.h"
+#include "core/object/class_db.h"
+#include "core/os/main_loop.h"
+#include "core/os/os.h"
 #include "core/string/char_utils.h"
 #include "core/string/locales.h"
+#include "core/string/translation.h"
 #include "core/string/translation_domain.h"
 
 TranslationServer *TranslationServer::singleton = nullptr;
@@ -429,17 +435,217 @@ String TranslationServer::get_percent_sign(const String &p_locale) const {
 /*  Translation and pseudolocalization.                                  */
 /*************************************************************************/
 
+void TranslationServer::_locale_changed() {
+	// Resources loaded through translation remaps follow the language once the
+	// resource loader keeps remaps; the running main loop is told now.
+	OS *os = OS::get_singleton();
+	if (os != nullptr) {
+		MainLoop *main_loop = os->get_main_loop();
+		if (main_loop != nullptr) {
+			main_loop->notification(MainLoop::NOTIFICATION_TRANSLATION_CHANGED);
+		}
+	}
+}
+
+void TranslationServer::set_locale(const String &p_locale) {
+	ERR_FAIL_COND_MSG(p_locale.is_empty(), "Locale cannot be an empty string.");
+	const String standardized = standardize_locale(p_locale);
+	if (standardized == locale) {
+		return;
+	}
+	locale = standardized;
+	_locale_changed();
+}
+
+String TranslationServer::get_tool_locale() {
+	const TranslationDomain::TranslationSet translations = main_domain->get_translations();
+	Ref<Translation> best;
+	int best_score = 0;
+	for (const Ref<Translation> &translation : translations) {
+		const int score = compare_locales(locale, translation->get_locale());
+		if (score > 0 && score >= best_score) {
+			best = translation;
+			best_score = score;
+			if (score == 10) {
+				return locale;
+			}
+		}
+	}
+	return best.is_valid() ? best->get_locale() : fallback;
+}
+
 StringName TranslationServer::translate(const StringName &p_message, const StringName &p_context) const {
-	(void)p_context;
-	return p_message;
+	return main_domain->translate(p_message, p_context);
+}
+
+StringName TranslationServer::translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
+	return main_domain->translate_plural(p_message, p_message_plural, p_n, p_context);
+}
+
+void TranslationServer::add_translation(const Ref<Translation> &p_translation) {
+	main_domain->add_translation(p_translation);
+}
+
+void TranslationServer::remove_translation(const Ref<Translation> &p_translation) {
+	main_domain->remove_translation(p_translation);
+}
+
+Ref<Translation> TranslationServer::get_translation_object(const String &p_locale) {
+	return main_domain->get_translation_object(p_locale);
+}
+
+Array TranslationServer::get_translations() const {
+	return main_domain->get_translations_array();
+}
+
+Array TranslationServer::find_translations(const String &p_locale, bool p_exact) const {
+	return main_domain->find_translations(p_locale, p_exact);
+}
+
+bool TranslationServer::has_translation_for_locale(const String &p_locale, bool p_exact) const {
+	return main_domain->has_translation_for_locale(p_locale, p_exact);
+}
+
+bool TranslationServer::has_translation(const Ref<Translation> &p_translation) const {
+	return main_domain->has_translation(p_translation);
+}
+
+void TranslationServer::clear() {
+	main_domain->clear();
+}
+
+PackedStringArray TranslationServer::get_loaded_locales() const {
+	return main_domain->get_loaded_locales();
+}
+
+Ref<TranslationDomain> TranslationServer::get_or_add_domain(const StringName &p_domain) {
+	if (p_domain == StringName()) {
+		return main_domain;
+	}
+	const Ref<TranslationDomain> *domain = custom_domains.getptr(p_domain);
+	if (domain != nullptr) {
+		if (domain->is_valid()) {
+			return *domain;
+		}
+		ERR_PRINT("Bug (please report): Found invalid translation domain.");
+	}
+	Ref<TranslationDomain> created;
+	created.instantiate();
+	custom_domains[p_domain] = created;
+	return created;
+}
+
+bool TranslationServer::has_domain(const StringName &p_domain) const {
+	return p_domain == StringName() || custom_domains.has(p_domain);
+}
+
+void TranslationServer::remove_domain(const StringName &p_domain) {
+	ERR_FAIL_COND_MSG(p_domain == StringName(), "Cannot remove main translation domain.");
+	custom_domains.erase(p_domain);
+}
+
+void TranslationServer::load_locale_settings() {
+	const String test = String(GLOBAL_DEF("internationalization/locale/test", "")).strip_edges();
+	if (!test.is_empty()) {
+		set_locale(test);
+	} else {
+		OS *os = OS::get_singleton();
+		set_locale(os != nullptr ? os->get_locale() : String("en"));
+	}
+	fallback = GLOBAL_DEF("internationalization/locale/fallback", "en");
+
+	main_domain->set_pseudolocalization_enabled(GLOBAL_DEF("internationalization/pseudolocalization/use_pseudolocalization", false));
+	main_domain->set_pseudolocalization_accents_enabled(GLOBAL_DEF("internationalization/pseudolocalization/replace_with_accents", true));
+	main_domain->set_pseudolocalization_double_vowels_enabled(GLOBAL_DEF("internationalization/pseudolocalization/double_vowels", false));
+	main_domain->set_pseudolocalization_fake_bidi_enabled(GLOBAL_DEF("internationalization/pseudolocalization/fake_bidi", false));
+	main_domain->set_pseudolocalization_override_enabled(GLOBAL_DEF("internationalization/pseudolocalization/override", false));
+	main_domain->set_pseudolocalization_expansion_ratio(float(GLOBAL_DEF("internationalization/pseudolocalization/expansion_ratio", 0.0)));
+	main_domain->set_pseudolocalization_prefix(GLOBAL_DEF("internationalization/pseudolocalization/prefix", "["));
+	main_domain->set_pseudolocalization_suffix(GLOBAL_DEF("internationalization/pseudolocalization/suffix", "]"));
+	main_domain->set_pseudolocalization_skip_placeholders_enabled(GLOBAL_DEF("internationalization/pseudolocalization/skip_placeholders", true));
+}
+
+void TranslationServer::load_project_translations(const Ref<TranslationDomain> &p_domain) {
+	ERR_FAIL_COND(p_domain.is_null());
+	p_domain->clear();
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings == nullptr || !settings->has_setting("internationalization/locale/translations")) {
+		return;
+	}
+	const PackedStringArray paths = settings->get_setting_with_override("internationalization/locale/translations");
+	for (const String &path : paths) {
+		const Ref<Translation> translation = ResourceLoader::load(path);
+		if (translation.is_valid()) {
+			p_domain->add_translation(translation);
+		}
+	}
 }
 
 bool TranslationServer::is_pseudolocalization_enabled() const {
 	return main_domain->is_pseudolocalization_enabled();
 }
 
+void TranslationServer::set_pseudolocalization_enabled(bool p_enabled) {
+	main_domain->set_pseudolocalization_enabled(p_enabled);
+	_locale_changed();
+}
+
+void TranslationServer::reload_pseudolocalization() {
+	ProjectSettings *settings = ProjectSettings::get_singleton();
+	if (settings != nullptr) {
+		main_domain->set_pseudolocalization_accents_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/replace_with_accents"));
+		main_domain->set_pseudolocalization_double_vowels_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/double_vowels"));
+		main_domain->set_pseudolocalization_fake_bidi_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/fake_bidi"));
+		main_domain->set_pseudolocalization_override_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/override"));
+		main_domain->set_pseudolocalization_expansion_ratio(float(settings->get_setting_with_override("internationalization/pseudolocalization/expansion_ratio")));
+		main_domain->set_pseudolocalization_prefix(settings->get_setting_with_override("internationalization/pseudolocalization/prefix"));
+		main_domain->set_pseudolocalization_suffix(settings->get_setting_with_override("internationalization/pseudolocalization/suffix"));
+		main_domain->set_pseudolocalization_skip_placeholders_enabled(settings->get_setting_with_override("internationalization/pseudolocalization/skip_placeholders"));
+	}
+	_locale_changed();
+}
+
 StringName TranslationServer::pseudolocalize(const StringName &p_message) const {
 	return main_domain->pseudolocalize(p_message);
+}
+
+void TranslationServer::_bind_methods() {
+	ClassDB::bind_method("set_locale", &TranslationServer::set_locale);
+	ClassDB::bind_method("get_locale", &TranslationServer::get_locale);
+	ClassDB::bind_method("get_tool_locale", &TranslationServer::get_tool_locale);
+	ClassDB::bind_method("compare_locales", &TranslationServer::compare_locales);
+	ClassDB::bind_method("standardize_locale", &TranslationServer::standardize_locale, false);
+	ClassDB::bind_method("get_all_languages", &TranslationServer::get_all_languages);
+	ClassDB::bind_method("get_language_name", &TranslationServer::get_language_name);
+	ClassDB::bind_method("get_all_scripts", &TranslationServer::get_all_scripts);
+	ClassDB::bind_method("get_script_name", &TranslationServer::get_script_name);
+	ClassDB::bind_method("get_all_countries", &TranslationServer::get_all_countries);
+	ClassDB::bind_method("get_country_name", &TranslationServer::get_country_name);
+	ClassDB::bind_method("get_locale_name", &TranslationServer::get_locale_name);
+	ClassDB::bind_method("get_plural_rules", &TranslationServer::get_plural_rules);
+	ClassDB::bind_method("translate", &TranslationServer::translate, StringName());
+	ClassDB::bind_method("translate_plural", &TranslationServer::translate_plural, StringName());
+	ClassDB::bind_method("add_translation", &TranslationServer::add_translation);
+	ClassDB::bind_method("remove_translation", &TranslationServer::remove_translation);
+	ClassDB::bind_method("get_translation_object", &TranslationServer::get_translation_object);
+	ClassDB::bind_method("get_translations", &TranslationServer::get_translations);
+	ClassDB::bind_method("find_translations", &TranslationServer::find_translations);
+	ClassDB::bind_method("has_translation_for_locale", &TranslationServer::has_translation_for_locale);
+	ClassDB::bind_method("has_translation", &TranslationServer::has_translation);
+	ClassDB::bind_method("has_domain", &TranslationServer::has_domain);
+	ClassDB::bind_method("get_or_add_domain", &TranslationServer::get_or_add_domain);
+	ClassDB::bind_method("remove_domain", &TranslationServer::remove_domain);
+	ClassDB::bind_method("clear", &TranslationServer::clear);
+	ClassDB::bind_method("get_loaded_locales", &TranslationServer::get_loaded_locales);
+	ClassDB::bind_method("format_number", &TranslationServer::format_number);
+	ClassDB::bind_method("get_percent_sign", &TranslationServer::get_percent_sign);
+	ClassDB::bind_method("parse_number", &TranslationServer::parse_number);
+	ClassDB::bind_method("is_pseudolocalization_enabled", &TranslationServer::is_pseudolocalization_enabled);
+	ClassDB::bind_method("set_pseudolocalization_enabled", &TranslationServer::set_pseudolocalization_enabled);
+	ClassDB::bind_method("reload_pseudolocalization", &TranslationServer::reload_pseudolocalization);
+	ClassDB::bind_method("pseudolocalize", &TranslationServer::pseudolocalize);
+
+	ADD_PROPERTY(PropertyInfo(Variant::BOOL, "pseudolocalization_enabled"), "set_pseudolocalization_enabled", "is_pseudolocalization_enabled");
 }
 
 TranslationServer::TranslationServer() {

@@ -10,6 +10,7 @@
 #include "core/variant/variant.h"
 
 class TranslationDomain;
+class Translation;
 
 // The process-wide translation service: the current and fallback locale, the
 // locale model (parsing, standardizing, comparing and naming locale codes), the
@@ -57,6 +58,10 @@ private:
 	String locale = "en";
 	String fallback;
 	Ref<TranslationDomain> main_domain;
+	HashMap<StringName, Ref<TranslationDomain>> custom_domains;
+
+	// What every change of the effective language is followed by.
+	void _locale_changed();
 
 	// Scores of compared pairs, keyed "a|b" as passed; it only grows.
 	HashMap<String, int> locale_compare_cache;
@@ -75,6 +80,9 @@ private:
 
 	static void init_locale_info();
 
+protected:
+	static void _bind_methods();
+
 public:
 	static TranslationServer *get_singleton() { return singleton; }
 
@@ -82,9 +90,37 @@ public:
 
 	String get_locale() const { return locale; }
 	String get_fallback_locale() const { return fallback; }
+	// Standardizes and stores the locale; the running main loop hears of a change.
+	void set_locale(const String &p_locale);
+	// The loaded translation locale that fits the current locale best.
+	String get_tool_locale();
+
+	/* Translations, through the main domain unless a domain is named. */
 
 	// The translated message, or the message itself when no translation applies.
 	StringName translate(const StringName &p_message, const StringName &p_context = StringName()) const;
+	StringName translate_plural(const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context = StringName()) const;
+	void add_translation(const Ref<Translation> &p_translation);
+	void remove_translation(const Ref<Translation> &p_translation);
+	Ref<Translation> get_translation_object(const String &p_locale);
+	Array get_translations() const;
+	Array find_translations(const String &p_locale, bool p_exact) const;
+	bool has_translation_for_locale(const String &p_locale, bool p_exact) const;
+	bool has_translation(const Ref<Translation> &p_translation) const;
+	void clear();
+	PackedStringArray get_loaded_locales() const;
+
+	// The empty name is the main domain.
+	Ref<TranslationDomain> get_or_add_domain(const StringName &p_domain);
+	bool has_domain(const StringName &p_domain) const;
+	void remove_domain(const StringName &p_domain);
+
+	/* Start-up. */
+
+	// Locale, fallback and pseudolocalization from the project settings.
+	void load_locale_settings();
+	// Replaces the domain's translations by those the project lists.
+	void load_project_translations(const Ref<TranslationDomain> &p_domain);
 
 	/* Locales. */
 
@@ -120,6 +156,9 @@ public:
 	/* Pseudolocalization of the main domain. */
 
 	bool is_pseudolocalization_enabled() const;
+	void set_pseudolocalization_enabled(bool p_enabled);
+	// Re-reads the pseudolocalization settings into the main domain.
+	void reload_pseudolocalization();
 	StringName pseudolocalize(const StringName &p_message) const;
 
 	TranslationServer();

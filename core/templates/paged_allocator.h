@@ -10,6 +10,11 @@
 #include <typeinfo>
 #include <utility>
 
+// Whether a paged pool destroyed while some of its objects are still in use
+// reports it. On from the start; a process that ends without releasing
+// everything on purpose may turn it off.
+inline bool paged_allocator_leak_reporting = true;
+
 // A pool of same-sized objects taken from pages of page_size slots. Free slots
 // form a stack spread over one pointer block per page; pages are kept until the
 // pool is destroyed. With thread_safe a spin lock guards the pool; without it
@@ -126,10 +131,14 @@ public:
 	PagedAllocator(uint32_t p_page_size = DEFAULT_PAGE_SIZE) { _configure(p_page_size); }
 
 	~PagedAllocator() {
+		SpinGuard guard(spin);
 		if (allocs_available < pages_allocated * page_size) {
-			char msg[512];
-			snprintf(msg, sizeof(msg), "Pages in use exist at exit in PagedAllocator: %s", typeid(T).name());
-			ERR_PRINT(msg);
+			// The pages stay: a holder destroyed later may still release its block.
+			if (paged_allocator_leak_reporting) {
+				char msg[512];
+				snprintf(msg, sizeof(msg), "Pages in use exist at exit in PagedAllocator: %s", typeid(T).name());
+				ERR_PRINT(msg);
+			}
 			return;
 		}
 		_free_pages();

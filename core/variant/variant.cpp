@@ -1,6 +1,7 @@
 #include "core/variant/variant.h"
 
 #include "core/io/ip_address.h"
+#include "core/io/json.h"
 #include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/object.h"
@@ -9,123 +10,12 @@
 #include "core/templates/hash_map.h"
 #include "core/templates/hashfuncs.h"
 #include "core/variant/container_type_validate.h"
+#include "core/variant/variant_parser.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
-
-/*************************************************************************/
-/*  Block pools                                                          */
-/*************************************************************************/
-
-namespace VariantPools {
-
-// Each bucket is big enough for every value that uses it.
-struct alignas(8) BucketSmall {
-	uint8_t data[sizeof(Transform2D) > sizeof(::AABB) ? sizeof(Transform2D) : sizeof(::AABB)];
-};
-struct alignas(8) BucketMedium {
-	uint8_t data[sizeof(Basis) > sizeof(Transform3D) ? sizeof(Basis) : sizeof(Transform3D)];
-};
-struct alignas(8) BucketLarge {
-	uint8_t data[sizeof(Projection)];
-};
-
-// A paged pool of fixed-size blocks behind a spin lock. A page is added when no
-// block is free; pages are never given back, so a block handed out stays valid
-// for the life of the process (also during static destruction).
-template <typename Bucket>
-class BlockPool {
-	static constexpr uint32_t BLOCKS_PER_PAGE = 256;
-
-	union Block {
-		Bucket bucket;
-		Block *next_free;
-	};
-
-	std::atomic<bool> locked{ false };
-	Block *free_list = nullptr;
-	Block **pages = nullptr;
-	uint32_t page_count = 0;
-
-	void _lock() {
-		while (locked.exchange(true, std::memory_order_acquire)) {
-			while (locked.load(std::memory_order_relaxed)) {
-#if defined(__x86_64__) || defined(__i386__)
-				__builtin_ia32_pause();
-#endif
-			}
-		}
-	}
-	void _unlock() {
-		locked.store(false, std::memory_order_release);
-	}
-
-	void _add_page() {
-		Block *page = (Block *)Memory::alloc_static(sizeof(Block) * BLOCKS_PER_PAGE, false);
-		pages = (Block **)Memory::realloc_static(pages, sizeof(Block *) * (page_count + 1), false);
-		pages[page_count++] = page;
-		for (uint32_t i = 0; i < BLOCKS_PER_PAGE; i++) {
-			page[i].next_free = free_list;
-			free_list = &page[i];
-		}
-	}
-
-public:
-	void *alloc() {
-		_lock();
-		if (unlikely(free_list == nullptr)) {
-			_add_page();
-		}
-		Block *block = free_list;
-		free_list = block->next_free;
-		_unlock();
-		return block;
-	}
-
-	void free(void *p_block) {
-		Block *block = static_cast<Block *>(p_block);
-		_lock();
-		block->next_free = free_list;
-		free_list = block;
-		_unlock();
-	}
-};
-
-// The pools live for the whole process: a Variant destroyed during static
-// destruction may still give its block back.
-template <typename Bucket>
-static BlockPool<Bucket> &pool() {
-	static BlockPool<Bucket> *instance = memnew(BlockPool<Bucket>);
-	return *instance;
-}
-
-} // namespace VariantPools
-
-void *Variant::alloc_pooled_24() {
-	return VariantPools::pool<VariantPools::BucketSmall>().alloc();
-}
-
-void *Variant::alloc_pooled_48() {
-	return VariantPools::pool<VariantPools::BucketMedium>().alloc();
-}
-
-void *Variant::alloc_pooled_64() {
-	return VariantPools::pool<VariantPools::BucketLarge>().alloc();
-}
-
-void Variant::free_pooled_24(void *p_block) {
-	VariantPools::pool<VariantPools::BucketSmall>().free(p_block);
-}
-
-void Variant::free_pooled_48(void *p_block) {
-	VariantPools::pool<VariantPools::BucketMedium>().free(p_block);
-}
-
-void Variant::free_pooled_64(void *p_block) {
-	VariantPools::pool<VariantPools::BucketLarge>().free(p_block);
-}
 
 /*************************************************************************/
 /*  Storage and lifetime                                                 */
@@ -1957,6 +1847,16 @@ String Variant::_stringify_quoted(const Variant &p_variant, int p_recursion_coun
 		default:
 			return text;
 	}
+}
+
+String Variant::to_construct_text() const {
+	String text;
+	VariantWriter::write_to_string(*this, text);
+	return text;
+}
+
+String Variant::to_json_text() const {
+	return JSON::stringify(*this, "", true, false);
 }
 
 String Variant::stringify(int recursion_count) const {

@@ -112,6 +112,10 @@ public:
 		VARIANT_MAX
 	};
 
+	// The deepest nesting that recursive walks over values (encoders,
+	// decoders, converters) follow before they give up.
+	static constexpr int MAX_RECURSION_DEPTH = 1024;
+
 	enum Operator {
 		// Comparison.
 		OP_EQUAL,
@@ -268,6 +272,8 @@ public:
 	typedef void (*PTRDestructor)(void *p_base);
 	static PTRDestructor get_ptr_destructor(Type p_type);
 	// Fills the destructor table; run once while the core types register.
+	static void fill_destructor_table();
+	// The same, under the name the type registration calls.
 	static void register_ptr_destructors();
 
 	/* Conversions (the lenient rules: an unsupported source gives the default). */
@@ -499,6 +505,11 @@ public:
 	_FORCE_INLINE_ bool booleanize() const { return !is_zero(); }
 
 	String stringify(int p_recursion_count = 0) const;
+	// The value in the engine's text syntax for values (what text resources
+	// and configuration files hold), in the compatible form.
+	String to_construct_text() const;
+	// The value as JSON text, keys sorted.
+	String to_json_text() const;
 
 	static String get_call_error_text(const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);

@@ -22,14 +22,6 @@ void destruct_string_name(void *p_base) {
 	}
 }
 
-// A Signal in plain form is its name and an object id; only the name holds a
-// reference.
-void destruct_signal(void *p_base) {
-	if (StringName::is_configured()) {
-		static_cast<Signal *>(p_base)->~Signal();
-	}
-}
-
 } // namespace
 
 Variant::PTRDestructor Variant::get_ptr_destructor(Type p_type) {
@@ -38,11 +30,17 @@ Variant::PTRDestructor Variant::get_ptr_destructor(Type p_type) {
 }
 
 void Variant::register_ptr_destructors() {
+	fill_destructor_table();
+}
+
+void Variant::fill_destructor_table() {
 	ptr_destructors[STRING] = destruct_in_place<String>;
 	ptr_destructors[STRING_NAME] = destruct_string_name;
 	ptr_destructors[NODE_PATH] = destruct_in_place<NodePath>;
 	ptr_destructors[CALLABLE] = destruct_in_place<Callable>;
-	ptr_destructors[SIGNAL] = destruct_signal;
+	// A Signal in plain form starts with its name; the object id after it owns
+	// nothing, so releasing the name releases the whole value.
+	ptr_destructors[SIGNAL] = destruct_string_name;
 	ptr_destructors[DICTIONARY] = destruct_in_place<Dictionary>;
 	ptr_destructors[ARRAY] = destruct_in_place<Array>;
 	ptr_destructors[PACKED_BYTE_ARRAY] = destruct_in_place<PackedByteArray>;

@@ -1,10 +1,26 @@
+#include "core/os/memory.h"
 #include "main/main.h"
+#include "platform/linux/os_linux.h"
 
 #include <cstdio>
 
-// Entry point of the runtime on the host platform. Start-up is not wired yet:
-// the runtime prints its name and version record and ends.
-int main(int, char **) {
+// Entry point of the runtime on the host platform. The platform object comes
+// first and goes last; start-up is not wired yet, so the runtime prints its
+// name and version record and ends.
+int main(int argc, char **argv) {
+	OS_Linux *os = memnew(OS_Linux);
+	List<String> args;
+	for (int i = 1; i < argc; i++) {
+		args.push_back(String::utf8(argv[i]));
+	}
+	os->set_cmdline(argc > 0 ? argv[0] : "", args, List<String>());
+	os->initialize();
+
 	std::fputs(Main::get_version_record_text().c_str(), stdout);
-	return 0;
+
+	const int exit_code = os->get_exit_code();
+	os->finalize();
+	os->finalize_core();
+	memdelete(os);
+	return exit_code;
 }

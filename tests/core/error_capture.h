@@ -19,6 +19,7 @@
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
+#include "tests/core/os/test_os.h"
 #include "core/templates/vector.h"
 
 #include <cstdarg>
@@ -95,7 +96,7 @@ public:
 	ErrorCapture() {
 		previous_output_ready = output_ready;
 		if (OS::get_singleton() == nullptr) {
-			own_os = memnew(OS);
+			own_os = memnew(TestOS);
 			CaptureLogger *logger = memnew(CaptureLogger);
 			logger->owner = this;
 			Vector<Logger *> loggers;

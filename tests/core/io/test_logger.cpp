@@ -2,6 +2,7 @@
 
 #include "core/os/memory.h"
 #include "core/os/os.h"
+#include "tests/core/os/test_os.h"
 #include "core/string/print_string.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ protected:
 
 	void SetUp() override {
 		ASSERT_EQ(OS::get_singleton(), nullptr);
-		os = memnew(OS);
+		os = memnew(TestOS);
 		Vector<Logger *> loggers;
 		loggers.push_back(memnew(RecordingLogger(&record, "a")));
 		loggers.push_back(memnew(RecordingLogger(&record, "b")));

@@ -412,4 +412,52 @@ TEST(ColorComparison, SameTreatsNaNAsEqualApproxDoesNot) {
 	EXPECT_FALSE(Color(NaN, 0, 0, 1) == Color(NaN, 0, 0, 1));
 }
 
+TEST(ColorHexPair, ComponentsAndPairs) {
+	const struct {
+		float component;
+		const char *hex;
+	} components[] = { { 0.5f, "80" }, { 1.2f, "ff" }, { -0.1f, "00" }, { 0.0f, "00" }, { 1.0f, "ff" }, { NaN, "00" } };
+	for (const auto &c : components) {
+		EXPECT_EQ(component_to_hex(c.component), String(c.hex)) << c.component;
+	}
+	EXPECT_EQ(parse_hex_pair("7f", 0), 127);
+	EXPECT_EQ(parse_hex_pair("#FFa0", 3), 160);
+	EXPECT_EQ(parse_hex_pair("1z", 0), -1);
+	EXPECT_EQ(parse_hex_pair("z1", 0), -1);
+}
+
+TEST(ColorHsv, HueWrapsAroundBothWays) {
+	expect_color_near(Color::from_hsv(1.0f, 1, 1), Color::from_hsv(0.0f, 1, 1), 1e-6f);
+	expect_color_near(Color::from_hsv(-0.1f, 0.5f, 0.8f), Color::from_hsv(0.9f, 0.5f, 0.8f), 1e-5f);
+	EXPECT_EQ(Color::from_hsv(0.3f, 0, 0.25f, 0.5f), Color(0.25f, 0.25f, 0.25f, 0.5f));
+	EXPECT_EQ(Color(0.4f, 0.4f, 0.4f).get_h(), 0.0f);
+	EXPECT_FLOAT_EQ(Color(0, 0, 1).get_h(), 2.0f / 3.0f);
+}
+
+TEST(ColorRgbe9995, SharedExponentScalesEachChannel) {
+	EXPECT_EQ(Color::from_rgbe9995(0), Color(0, 0, 0, 1));
+	// Exponent 24 scales by 1: channels read as their integers.
+	const uint32_t packed = (24u << 27) | (3u << 18) | (2u << 9) | 1u;
+	EXPECT_EQ(Color::from_rgbe9995(packed), Color(1, 2, 3, 1));
+	// Exponent 15 with 256 in red: 256 * 2^-9 = 0.5.
+	EXPECT_EQ(Color::from_rgbe9995((15u << 27) | 256u), Color(0.5f, 0, 0, 1));
+}
+
+TEST(ColorClamp, MinimumFirstThenMaximum) {
+	EXPECT_EQ(Color(-1, 0.5f, 2, 0.5f).clamp(), Color(0, 0.5f, 1, 0.5f));
+	EXPECT_EQ(Color(0.1f, 0.9f, 0.5f, 1).clamp(Color(0.2f, 0, 0, 0), Color(1, 0.8f, 1, 1)), Color(0.2f, 0.8f, 0.5f, 1));
+	EXPECT_EQ(Color(NaN, 0, 0, 1).clamp().r, 1.0f);
+}
+
+TEST(ColorOkhsv, FromOkHsvClampsAndKeepsAlpha) {
+	const Color white = Color::from_ok_hsv(0.3f, 0, 1, 0.25f);
+	expect_color_near(white, Color(1, 1, 1, 0.25f), 1e-3f);
+	const Color clamped = Color::from_ok_hsv(0.1f, 1, 1, 3.0f);
+	EXPECT_EQ(clamped.a, 1.0f);
+	for (float c : { clamped.r, clamped.g, clamped.b }) {
+		EXPECT_GE(c, 0.0f);
+		EXPECT_LE(c, 1.0f);
+	}
+}
+
 } // namespace

@@ -3,6 +3,9 @@
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/thread.h"
+#include "core/string/translation.h"
+#include "core/string/translation_domain.h"
+#include "core/string/translation_server.h"
 #include "tests/core/error_capture.h"
 #include "tests/core/variant/variant_test_objects.h"
 
@@ -583,6 +586,32 @@ TEST(ObjectTranslation, UntranslatedMessagesPickSingularOrPlural) {
 	EXPECT_EQ(o->tr_n(StringName("apple"), StringName("apples"), 1), "apple");
 	EXPECT_EQ(o->tr_n(StringName("apple"), StringName("apples"), 3), "apples");
 	memdelete(o);
+}
+
+TEST(ObjectTranslation, MessagesGoThroughTheObjectsOwnDomain) {
+	TranslationServer *server = memnew(TranslationServer);
+	Ref<Translation> plural;
+	plural.instantiate();
+	plural->add_plural_message("apple", { "pomme", "pommes" });
+	plural->add_message("Hello", "Salut");
+	server->get_or_add_domain("shop")->add_translation(plural);
+
+	Object *o = memnew(Object);
+	// The main domain has no translations.
+	EXPECT_EQ(o->tr(StringName("Hello")), "Hello");
+	o->set_translation_domain("shop");
+	EXPECT_EQ(o->tr(StringName("Hello")), "Salut");
+	EXPECT_EQ(o->tr_n(StringName("apple"), StringName("apples"), 1), "pomme");
+	EXPECT_EQ(o->tr_n(StringName("apple"), StringName("apples"), 4), "pommes");
+	EXPECT_EQ(o->get_locale(), "en");
+	server->get_or_add_domain("shop")->set_locale_override("fr_CA");
+	EXPECT_EQ(o->get_locale(), "fr_CA");
+	// A domain named but never made is created on first use.
+	o->set_translation_domain("menus");
+	EXPECT_EQ(o->tr(StringName("Hello")), "Hello");
+	EXPECT_TRUE(server->has_domain("menus"));
+	memdelete(o);
+	memdelete(server);
 }
 
 } // namespace

@@ -19,13 +19,13 @@ class ThreadTest : public ::testing::Test {
 protected:
 	bool installed_hooks = false;
 
-	void install(const Thread::PlatformHooks &p_hooks) {
+	void install(const Thread::PlatformFunctions &p_hooks) {
 		installed_hooks = true;
-		Thread::set_platform_hooks(p_hooks);
+		Thread::set_platform_functions(p_hooks);
 	}
 	void TearDown() override {
 		if (installed_hooks) {
-			Thread::set_platform_hooks(Thread::PlatformHooks());
+			Thread::set_platform_functions(Thread::PlatformFunctions());
 		}
 	}
 };
@@ -111,10 +111,10 @@ void log_line(const char *p_line) {
 TEST_F(ThreadTest, EntryRunsHooksInOrderAroundTheFunction) {
 	std::vector<std::string> log;
 	hook_log = &log;
-	Thread::PlatformHooks hooks;
+	Thread::PlatformFunctions hooks;
 	hooks.set_priority = [](Thread::Priority p_priority) { log_line(p_priority == Thread::PRIORITY_HIGH ? "priority high" : "priority other"); };
 	hooks.init = []() { log_line("init"); };
-	hooks.run = [](Thread::Callback p_callback, void *p_userdata) {
+	hooks.wrapper = [](Thread::Callback p_callback, void *p_userdata) {
 		log_line("run before");
 		if (run_calls_function) {
 			p_callback(p_userdata);
@@ -162,9 +162,9 @@ TEST_F(ThreadTest, LanguagesEnterAfterInitAndLeaveBeforeTerm) {
 	ASSERT_EQ(ScriptServer::register_language(language), OK);
 	ScriptServer::init_languages();
 
-	Thread::PlatformHooks hooks;
+	Thread::PlatformFunctions hooks;
 	hooks.init = []() { log_line("init"); };
-	hooks.run = [](Thread::Callback p_callback, void *p_userdata) {
+	hooks.wrapper = [](Thread::Callback p_callback, void *p_userdata) {
 		log_line("run");
 		p_callback(p_userdata);
 	};
@@ -183,11 +183,11 @@ TEST_F(ThreadTest, LanguagesEnterAfterInitAndLeaveBeforeTerm) {
 
 TEST_F(ThreadTest, SetNameUsesTheHookAndAnEmptyRecordRemovesIt) {
 	EXPECT_EQ(Thread::set_name("worker"), ERR_UNAVAILABLE);
-	Thread::PlatformHooks hooks;
+	Thread::PlatformFunctions hooks;
 	hooks.set_name = [](const String &p_name) { return p_name == "worker" ? OK : ERR_INVALID_PARAMETER; };
 	install(hooks);
 	EXPECT_EQ(Thread::set_name("worker"), OK);
-	install(Thread::PlatformHooks());
+	install(Thread::PlatformFunctions());
 	EXPECT_EQ(Thread::set_name("worker"), ERR_UNAVAILABLE);
 }
 

@@ -3,6 +3,7 @@
 #include "core/io/logger.h"
 #include "core/os/memory.h"
 #include "core/os/os.h"
+#include "tests/core/os/test_os.h"
 #include "core/variant/variant.h"
 #include "tests/core/error_capture.h"
 
@@ -133,7 +134,7 @@ protected:
 
 	void SetUp() override {
 		ASSERT_EQ(OS::get_singleton(), nullptr);
-		os = memnew(OS);
+		os = memnew(TestOS);
 		logger = memnew(RecordingLogger);
 		Vector<Logger *> loggers;
 		loggers.push_back(logger);

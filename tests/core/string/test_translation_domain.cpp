@@ -1,5 +1,7 @@
 #include "core/string/translation_domain.h"
 
+#include "core/string/translation_server.h"
+
 #include "tests/core/error_capture.h"
 #include "tests/core/string/string_test_utils.h"
 
@@ -101,6 +103,122 @@ TEST_F(PseudolocalizationTest, ANegativeRatioReportsAndAddsNothing) {
 TEST_F(PseudolocalizationTest, TheEmptyMessageStaysEmpty) {
 	domain->set_pseudolocalization_expansion_ratio(4.0f);
 	EXPECT_EQ(domain->pseudolocalize(StringName()), StringName());
+}
+
+} // namespace
+
+namespace {
+
+Ref<Translation> translation_for(const char *p_locale, std::initializer_list<std::pair<const char *, const char *>> p_messages) {
+	Ref<Translation> t;
+	t.instantiate();
+	t->set_locale(p_locale);
+	for (const auto &m : p_messages) {
+		t->add_message(m.first, m.second);
+	}
+	return t;
+}
+
+class TranslationDomainLookup : public ::testing::Test {
+protected:
+	TranslationServer *server = nullptr;
+	Ref<TranslationDomain> domain;
+
+	void SetUp() override {
+		server = memnew(TranslationServer);
+		domain.instantiate();
+	}
+	void TearDown() override {
+		domain.unref();
+		memdelete(server);
+	}
+};
+
+TEST_F(TranslationDomainLookup, ExactLocaleWinsFirstAndCloseLocalesLast) {
+	domain->set_locale_override("es_AR");
+	const Ref<Translation> es1 = translation_for("es", { { "Hi", "Hola (1)" } });
+	const Ref<Translation> es2 = translation_for("es", { { "Hi", "Hola (2)" } });
+	domain->add_translation(es1);
+	domain->add_translation(es2);
+	// Equal scores below an exact match: the later translation answers.
+	EXPECT_EQ(domain->translate("Hi"), StringName("Hola (2)"));
+
+	const Ref<Translation> ar1 = translation_for("es_AR", { { "Hi", "Che (1)" } });
+	const Ref<Translation> ar2 = translation_for("es_AR", { { "Hi", "Che (2)" } });
+	domain->add_translation(ar1);
+	domain->add_translation(ar2);
+	// Exact matches: the first one answers and the search stops.
+	EXPECT_EQ(domain->translate("Hi"), StringName("Che (1)"));
+	EXPECT_EQ(domain->get_translation_object("es_AR"), ar1);
+
+	// Removing moves the last member into the removed one's place.
+	domain->remove_translation(es1);
+	EXPECT_EQ(domain->get_translations_array()[0], Variant(ar2));
+	EXPECT_EQ(domain->translate("Hi"), StringName("Che (2)"));
+}
+
+TEST_F(TranslationDomainLookup, AnExactTranslationWithoutTheMessageDoesNotStopTheSearch) {
+	domain->set_locale_override("de_AT");
+	domain->add_translation(translation_for("de", { { "Bye", "Tschüss" } }));
+	domain->add_translation(translation_for("de_AT", { { "Hi", "Servus" } }));
+	EXPECT_EQ(domain->translate("Bye"), StringName("Tschüss"));
+	EXPECT_EQ(domain->translate("Hi"), StringName("Servus"));
+	EXPECT_EQ(domain->translate("Unknown"), StringName("Unknown"));
+}
+
+TEST_F(TranslationDomainLookup, LocaleOverrideReplacesTheServerLocale) {
+	domain->add_translation(translation_for("it", { { "Hi", "Ciao" } }));
+	// The server starts in English, with no fallback.
+	EXPECT_EQ(domain->translate("Hi"), StringName("Hi"));
+	domain->set_locale_override("it-IT");
+	EXPECT_EQ(domain->get_locale_override(), "it_IT");
+	EXPECT_EQ(domain->translate("Hi"), StringName("Ciao"));
+	domain->set_locale_override("");
+	EXPECT_EQ(domain->get_locale_override(), "");
+	EXPECT_EQ(domain->translate("Hi"), StringName("Hi"));
+}
+
+TEST_F(TranslationDomainLookup, DisabledDomainAndPluralsGiveTheUntranslatedForm) {
+	EXPECT_EQ(domain->translate_plural("%d cat", "%d cats", 1), StringName("%d cat"));
+	EXPECT_EQ(domain->translate_plural("%d cat", "%d cats", 0), StringName("%d cats"));
+	EXPECT_EQ(domain->translate_plural("%d cat", "%d cats", 2), StringName("%d cats"));
+
+	domain->set_pseudolocalization_enabled(true);
+	// Pseudolocalization applies to singular lookups only.
+	EXPECT_NE(domain->translate("Hello"), StringName("Hello"));
+	EXPECT_EQ(domain->translate_plural("%d cat", "%d cats", 2), StringName("%d cats"));
+
+	domain->add_translation(translation_for("en", { { "Hello", "Howdy" } }));
+	domain->set_enabled(false);
+	EXPECT_EQ(domain->translate("Hello"), StringName("Hello"));
+	EXPECT_EQ(domain->translate_plural("%d cat", "%d cats", 1), StringName("%d cat"));
+}
+
+TEST_F(TranslationDomainLookup, MembershipAndSearchesByLocale) {
+	const Ref<Translation> en_us = translation_for("en_US", {});
+	domain->add_translation(en_us);
+	domain->add_translation(en_us);
+	EXPECT_EQ(domain->get_translations_array().size(), 1);
+	EXPECT_EQ(domain->get_translations_array().get_typed_class_name(), StringName("Translation"));
+	EXPECT_EQ(domain->find_translations("en", false).get_typed_class_name(), StringName("Translation"));
+	EXPECT_TRUE(domain->has_translation(en_us));
+	EXPECT_FALSE(domain->has_translation_for_locale("en", true));
+	EXPECT_TRUE(domain->has_translation_for_locale("en", false));
+	EXPECT_EQ(domain->find_translations("en", false).size(), 1);
+	EXPECT_EQ(domain->find_translations("en", true).size(), 0);
+	domain->add_translation(translation_for("en_US", {}));
+	domain->add_translation(translation_for("fr", {}));
+	const Vector<String> locales = domain->get_loaded_locales();
+	ASSERT_EQ(locales.size(), 2);
+	EXPECT_EQ(locales[0], "en_US");
+	EXPECT_EQ(locales[1], "fr");
+
+	ErrorCapture capture;
+	domain->add_translation(Ref<Translation>());
+	EXPECT_EQ(capture.last().error, "Condition \"p_translation.is_null()\" is true.");
+	EXPECT_EQ(capture.last().message, "Invalid translation provided.");
+	domain->clear();
+	EXPECT_EQ(domain->get_translations_array().size(), 0);
 }
 
 } // namespace

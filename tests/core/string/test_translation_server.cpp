@@ -1,10 +1,22 @@
 #include "core/string/translation_server.h"
 
+#include "core/config/project_settings.h"
+#include "core/io/resource_loader.h"
+#include "core/io/translation_loader_po.h"
+#include "core/os/main_loop.h"
+#include "core/string/translation.h"
+#include "core/string/translation_domain.h"
+#include "drivers/unix/file_access_unix.h"
 #include "core/os/memory.h"
 #include "tests/core/error_capture.h"
+#include "tests/core/os/test_os.h"
 #include "tests/core/string/string_test_utils.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -271,6 +283,152 @@ TEST_F(TranslationServerTest, PseudolocalizesThroughTheMainDomain) {
 	EXPECT_FALSE(ts->is_pseudolocalization_enabled());
 	EXPECT_EQ(ts->pseudolocalize(StringName("ab")), StringName(cps({ '[', 0xE1, 0x1E05, ']' })));
 	EXPECT_EQ(ts->pseudolocalize(StringName()), StringName());
+}
+
+} // namespace
+
+namespace {
+
+class LocaleOS : public TestOS {
+public:
+	String locale = "en_US";
+	String get_locale() const override { return locale; }
+};
+
+class CountingMainLoop : public MainLoop {
+	OVCLASS(CountingMainLoop, MainLoop);
+
+public:
+	int translation_changes = 0;
+	void _notification(int p_what) {
+		if (p_what == NOTIFICATION_TRANSLATION_CHANGED) {
+			translation_changes++;
+		}
+	}
+};
+
+Ref<Translation> translation_in(const char *p_locale) {
+	Ref<Translation> t;
+	t.instantiate();
+	t->set_locale(p_locale);
+	return t;
+}
+
+class TranslationServiceTest : public ::testing::Test {
+protected:
+	LocaleOS os;
+	CountingMainLoop *main_loop = nullptr;
+	TranslationServer *ts = nullptr;
+
+	void SetUp() override {
+		main_loop = memnew(CountingMainLoop);
+		os.set_main_loop(main_loop);
+		ts = memnew(TranslationServer);
+	}
+	void TearDown() override {
+		memdelete(ts);
+		os.delete_main_loop();
+		memdelete(main_loop);
+	}
+};
+
+TEST_F(TranslationServiceTest, SetLocaleNotifiesOnlyOnAChange) {
+	ts->set_locale("en-US");
+	EXPECT_EQ(ts->get_locale(), "en_US");
+	EXPECT_EQ(main_loop->translation_changes, 1);
+	ts->set_locale("en_US");
+	EXPECT_EQ(main_loop->translation_changes, 1);
+	ts->set_locale("fr");
+	EXPECT_EQ(main_loop->translation_changes, 2);
+
+	ErrorCapture capture;
+	ts->set_locale("");
+	EXPECT_EQ(ts->get_locale(), "fr");
+	EXPECT_EQ(capture.last().error, "Condition \"p_locale.is_empty()\" is true.");
+	EXPECT_EQ(capture.last().message, "Locale cannot be an empty string.");
+
+	// Switching pseudolocalization always notifies, even without a change.
+	ts->set_pseudolocalization_enabled(false);
+	EXPECT_EQ(main_loop->translation_changes, 3);
+}
+
+TEST_F(TranslationServiceTest, ToolLocaleIsTheBestLoadedLocale) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	ts->load_locale_settings();
+	EXPECT_EQ(ts->get_locale(), "en_US");
+	EXPECT_EQ(ts->get_fallback_locale(), "en");
+	EXPECT_EQ(ts->get_tool_locale(), "en");
+
+	ts->add_translation(translation_in("fr"));
+	ts->add_translation(translation_in("en"));
+	EXPECT_EQ(ts->get_tool_locale(), "en");
+	ts->set_locale("zh");
+	ts->add_translation(translation_in("zh_Hans_CN"));
+	EXPECT_EQ(ts->get_tool_locale(), "zh");
+	memdelete(settings);
+}
+
+TEST_F(TranslationServiceTest, TestLocaleSettingWinsOverTheSystemLocale) {
+	ProjectSettings *settings = memnew(ProjectSettings);
+	settings->set_setting("internationalization/locale/test", " de ");
+	settings->set_setting("internationalization/pseudolocalization/prefix", "<<");
+	ts->load_locale_settings();
+	EXPECT_EQ(ts->get_locale(), "de");
+	EXPECT_EQ(ts->get_or_add_domain(StringName())->get_pseudolocalization_prefix(), "<<");
+	memdelete(settings);
+}
+
+TEST_F(TranslationServiceTest, DomainsAreMadeOnceAndTheMainOneStays) {
+	const Ref<TranslationDomain> game = ts->get_or_add_domain("game");
+	EXPECT_EQ(ts->get_or_add_domain("game"), game);
+	EXPECT_TRUE(ts->has_domain("game"));
+	EXPECT_TRUE(ts->has_domain(StringName()));
+	EXPECT_FALSE(ts->has_domain("other"));
+
+	ErrorCapture capture;
+	ts->remove_domain(StringName());
+	EXPECT_EQ(capture.last().message, "Cannot remove main translation domain.");
+	Ref<Translation> fr = translation_in("en");
+	fr->add_message("Yes", "Yep");
+	ts->add_translation(fr);
+	EXPECT_EQ(ts->translate("Yes"), StringName("Yep"));
+	ts->remove_domain("game");
+	EXPECT_FALSE(ts->has_domain("game"));
+	EXPECT_NE(ts->get_or_add_domain("game"), game);
+}
+
+TEST_F(TranslationServiceTest, ProjectTranslationsLoadAndMissingOnesAreSkipped) {
+	FileAccessUnix::register_defaults();
+	char tmpl[] = "/tmp/ov_ts_XXXXXX";
+	ASSERT_NE(mkdtemp(tmpl), nullptr);
+	const String dir = String::utf8(tmpl);
+	{
+		Ref<FileAccess> f = FileAccess::open(dir.path_join("de.po"), FileAccess::WRITE);
+		ASSERT_TRUE(f.is_valid());
+		f->store_string("msgid \"\"\nmsgstr \"Language: de\\n\"\n\nmsgid \"Yes\"\nmsgstr \"Ja\"\n");
+	}
+	Ref<TranslationLoaderPO> loader;
+	loader.instantiate();
+	ResourceLoader::add_resource_format_loader(loader);
+	ProjectSettings *settings = memnew(ProjectSettings);
+	PackedStringArray paths;
+	paths.push_back(dir.path_join("missing.po"));
+	paths.push_back(dir.path_join("de.po"));
+	settings->set_setting("internationalization/locale/translations", paths);
+
+	ts->add_translation(translation_in("it"));
+	{
+		ErrorCapture capture;
+		ts->load_project_translations(ts->get_or_add_domain(StringName()));
+	}
+	ASSERT_EQ(ts->get_translations().size(), 1);
+	ts->set_locale("de_DE");
+	EXPECT_EQ(ts->translate("Yes"), StringName("Ja"));
+
+	memdelete(settings);
+	ResourceLoader::remove_resource_format_loader(loader);
+	const std::string command = "rm -rf '" + std::string(tmpl) + "'";
+	ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
 } // namespace

@@ -21,6 +21,12 @@ TEST(VariantSupport, PointerDestructorTable) {
 		EXPECT_NE(Variant::get_ptr_destructor(type), nullptr) << std_utf8(Variant::get_type_name(type));
 	}
 
+	// A plain Signal starts with its name: one function releases both.
+	EXPECT_EQ(Variant::get_ptr_destructor(Variant::SIGNAL), Variant::get_ptr_destructor(Variant::STRING_NAME));
+	alignas(Signal) unsigned char signal_storage[sizeof(Signal)];
+	new (signal_storage) Signal(ObjectID(uint64_t(5)), StringName("destructor_table_signal"));
+	Variant::get_ptr_destructor(Variant::SIGNAL)(signal_storage);
+
 	ErrorCapture capture;
 	EXPECT_EQ(Variant::get_ptr_destructor(Variant::VARIANT_MAX), nullptr);
 	ASSERT_EQ(capture.count(), 1u);

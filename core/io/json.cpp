@@ -1,0 +1,1652 @@
+#include "core/io/json.h"
+
+#include "core/error/error_macros.h"
+#include "core/io/resource_loader.h"
+#include "core/object/class_db.h"
+#include "core/object/script_language.h"
+#include "core/templates/local_vector.h"
+#include "core/templates/sort_array.h"
+#include "core/variant/array.h"
+#include "core/variant/container_type_validate.h"
+#include "core/variant/dictionary.h"
+#include "core/variant/variant_internal.h"
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+const char *JSON::tk_name[TK_MAX] = {
+	"'{'",
+	"'}'",
+	"'['",
+	"']'",
+	"identifier",
+	"string",
+	"number",
+	"':'",
+	"','",
+	"EOF",
+};
+
+/*************************************************************************/
+/*  Reading.                                                             */
+/*************************************************************************/
+
+static _FORCE_INLINE_ bool json_is_digit(char32_t c) {
+	return c >= '0' && c <= '9';
+}
+
+static _FORCE_INLINE_ bool json_is_ascii_letter(char32_t c) {
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The value of a hexadecimal digit, -1 for anything else.
+static _FORCE_INLINE_ int json_hex_value(char32_t c) {
+	if (c >= '0' && c <= '9') {
+		return int(c - '0');
+	}
+	if (c >= 'a' && c <= 'f') {
+		return int(c - 'a' + 10);
+	}
+	if (c >= 'A' && c <= 'F') {
+		return int(c - 'A' + 10);
+	}
+	return -1;
+}
+
+static String json_string_from(const char32_t *p_chars, int p_len) {
+	String s;
+	s.append_utf32_unchecked(p_chars, p_len);
+	return s;
+}
+
+// Reads the four hexadecimal digits at p_str; the text's terminator ends the
+// scan before any read past it.
+static Error json_read_hex4(const char32_t *p_str, char32_t &r_value, String &r_err_str) {
+	char32_t value = 0;
+	for (int j = 0; j < 4; j++) {
+		const char32_t c = p_str[j];
+		if (c == 0) {
+			r_err_str = "Unterminated string";
+			return ERR_PARSE_ERROR;
+		}
+		const int digit = json_hex_value(c);
+		if (digit < 0) {
+			r_err_str = "Malformed hex constant in string";
+			return ERR_PARSE_ERROR;
+		}
+		value = (value << 4) | char32_t(digit);
+	}
+	r_value = value;
+	return OK;
+}
+
+// Reads a number where the core decimal reader would (a sign, digits with at
+// most one point, an exponent only when digits follow it) and returns the code
+// points consumed, 0 when no digit is present. The value is the correctly
+// rounded double of that text; the core reader, which scales by powers of ten,
+// loses precision far from 1 (5e-324 would read as 0), so it only decides the
+// values that do not fit a double (with its warning for huge exponents).
+static int json_read_number(const char32_t *p_str, Variant &r_value) {
+	const char32_t *p = p_str;
+	if (*p == '-') {
+		p++;
+	}
+	bool point = false;
+	bool digits = false;
+	while (true) {
+		if (json_is_digit(*p)) {
+			digits = true;
+		} else if (*p == '.' && !point) {
+			point = true;
+		} else {
+			break;
+		}
+		p++;
+	}
+	if (!digits) {
+		r_value = 0.0;
+		return 0;
+	}
+	if (*p == 'e' || *p == 'E') {
+		const char32_t *e = p + 1;
+		if (*e == '-' || *e == '+') {
+			e++;
+		}
+		if (json_is_digit(*e)) {
+			while (json_is_digit(*e)) {
+				e++;
+			}
+			p = e;
+		}
+	}
+
+	const int len = int(p - p_str);
+	char small[64];
+	LocalVector<char> large;
+	char *text = small;
+	if (len > int(sizeof(small))) {
+		large.resize(uint32_t(len));
+		text = large.ptr();
+	}
+	// "+" in the exponent is all from_chars refuses of the text above.
+	int n = 0;
+	for (int i = 0; i < len; i++) {
+		if (p_str[i] != '+') {
+			text[n++] = char(p_str[i]);
+		}
+	}
+	double value = 0.0;
+	const std::from_chars_result res = std::from_chars(text, text + n, value);
+	if (res.ec != std::errc() || res.ptr != text + n) {
+		value = String::to_float(p_str);
+	}
+	r_value = value;
+	return len;
+}
+
+Error JSON::_get_token(const char32_t *p_str, int &r_index, int p_len, Token &r_token, int &r_line, String &r_err_str) {
+	if (p_len < 1) {
+		r_err_str = "Unknown error getting token";
+		return ERR_PARSE_ERROR;
+	}
+
+	// Every scan below stops at the text's terminating NUL, which lies at p_len.
+	while (true) {
+		char32_t c = p_str[r_index];
+		// Blanks between tokens, the most frequent characters of indented text.
+		while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+			if (c == '\n') {
+				r_line++;
+			}
+			c = p_str[++r_index];
+		}
+		switch (c) {
+			case 0:
+				r_token.type = TK_EOF;
+				r_token.value = Variant();
+				return OK;
+			case '\n':
+				r_line++;
+				r_index++;
+				break;
+			case '{':
+				r_token.type = TK_CURLY_BRACKET_OPEN;
+				r_token.value = Variant();
+				r_index++;
+				return OK;
+			case '}':
+				r_token.type = TK_CURLY_BRACKET_CLOSE;
+				r_token.value = Variant();
+				r_index++;
+				return OK;
+			case '[':
+				r_token.type = TK_BRACKET_OPEN;
+				r_token.value = Variant();
+				r_index++;
+				return OK;
+			case ']':
+				r_token.type = TK_BRACKET_CLOSE;
+				r_token.value = Variant();
+				r_index++;
+				return OK;
+			case ':':
+				r_token.type = TK_COLON;
+				r_token.value = Variant();
+				r_index++;
+				return OK;
+			case ',':
+				r_token.type = TK_COMMA;
+				r_token.value = Variant();
+				r_index++;
+				return OK;
+			case '"': {
+				r_index++;
+				const int start = r_index;
+				// Plain strings (no escapes) are copied in one piece.
+				while (true) {
+					const char32_t s = p_str[r_index];
+					if (s == '"') {
+						r_token.type = TK_STRING;
+						r_token.value = json_string_from(p_str + start, r_index - start);
+						r_index++;
+						return OK;
+					}
+					if (s == 0) {
+						r_err_str = "Unterminated string";
+						return ERR_PARSE_ERROR;
+					}
+					if (s == '\\') {
+						break;
+					}
+					if (s == '\n') {
+						r_line++;
+					}
+					r_index++;
+				}
+
+				LocalVector<char32_t> buffer;
+				buffer.reserve(uint32_t(r_index - start + 16));
+				for (int i = start; i < r_index; i++) {
+					buffer.push_back(p_str[i]);
+				}
+				while (true) {
+					char32_t s = p_str[r_index];
+					if (s == 0) {
+						r_err_str = "Unterminated string";
+						return ERR_PARSE_ERROR;
+					}
+					if (s == '"') {
+						break;
+					}
+					if (s == '\\') {
+						r_index++;
+						const char32_t next = p_str[r_index];
+						char32_t res = 0;
+						switch (next) {
+							case 0:
+								r_err_str = "Unterminated string";
+								return ERR_PARSE_ERROR;
+							case '"':
+							case '\\':
+							case '/':
+								res = next;
+								break;
+							case 'b':
+								res = 8;
+								break;
+							case 'f':
+								res = 12;
+								break;
+							case 'n':
+								res = 10;
+								break;
+							case 'r':
+								res = 13;
+								break;
+							case 't':
+								res = 9;
+								break;
+							case 'u': {
+								Error err = json_read_hex4(p_str + r_index + 1, res, r_err_str);
+								if (err != OK) {
+									return err;
+								}
+								r_index += 4;
+								if (res >= 0xD800 && res <= 0xDBFF) {
+									// A lead surrogate must be followed directly by a trail.
+									if (p_str[r_index + 1] != '\\' || p_str[r_index + 2] != 'u') {
+										r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+										return ERR_PARSE_ERROR;
+									}
+									char32_t trail = 0;
+									err = json_read_hex4(p_str + r_index + 3, trail, r_err_str);
+									if (err != OK) {
+										return err;
+									}
+									if (trail < 0xDC00 || trail > 0xDFFF) {
+										r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+										return ERR_PARSE_ERROR;
+									}
+									res = 0x10000 + ((res - 0xD800) << 10) + (trail - 0xDC00);
+									r_index += 6;
+								} else if (res >= 0xDC00 && res <= 0xDFFF) {
+									r_err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
+									return ERR_PARSE_ERROR;
+								} else if (res == 0) {
+									// A NUL inside a String would end it for every reader
+									// that stops at the terminator.
+									res = 0xFFFD;
+								}
+							} break;
+							default:
+								r_err_str = "Invalid escape sequence";
+								return ERR_PARSE_ERROR;
+						}
+						buffer.push_back(res);
+					} else {
+						if (s == '\n') {
+							r_line++;
+						}
+						buffer.push_back(s);
+					}
+					r_index++;
+				}
+				r_token.type = TK_STRING;
+				r_token.value = json_string_from(buffer.ptr(), int(buffer.size()));
+				r_index++;
+				return OK;
+			}
+			default:
+				if (c <= 32) {
+					r_index++;
+					break;
+				}
+				if (c == '-' || json_is_digit(c)) {
+					const int consumed = json_read_number(p_str + r_index, r_token.value);
+					r_index += consumed;
+					r_token.type = TK_NUMBER;
+					return OK;
+				}
+				if (json_is_ascii_letter(c)) {
+					const int start = r_index;
+					while (json_is_ascii_letter(p_str[r_index])) {
+						r_index++;
+					}
+					r_token.type = TK_IDENTIFIER;
+					r_token.value = json_string_from(p_str + start, r_index - start);
+					return OK;
+				}
+				r_err_str = "Unexpected character";
+				return ERR_PARSE_ERROR;
+		}
+	}
+}
+
+Error JSON::_parse_value(Variant &r_value, Token &p_token, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
+	if (p_depth > Variant::MAX_RECURSION_DEPTH) {
+		r_err_str = "JSON structure is too deep";
+		return ERR_OUT_OF_MEMORY;
+	}
+
+	switch (p_token.type) {
+		case TK_CURLY_BRACKET_OPEN: {
+			Dictionary d;
+			Error err = _parse_object(d, p_str, r_index, p_len, r_line, p_depth + 1, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+			r_value = d;
+			return OK;
+		}
+		case TK_BRACKET_OPEN: {
+			Array a;
+			Error err = _parse_array(a, p_str, r_index, p_len, r_line, p_depth + 1, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+			r_value = a;
+			return OK;
+		}
+		case TK_IDENTIFIER: {
+			const String id = p_token.value;
+			if (id == "true") {
+				r_value = true;
+			} else if (id == "false") {
+				r_value = false;
+			} else if (id == "null") {
+				r_value = Variant();
+			} else {
+				r_err_str = vformat("Expected 'true', 'false', or 'null', got '%s'", id);
+				return ERR_PARSE_ERROR;
+			}
+			return OK;
+		}
+		case TK_STRING:
+		case TK_NUMBER:
+			// The token is spent: its value moves on without a count change.
+			r_value = std::move(p_token.value);
+			return OK;
+		default:
+			r_err_str = vformat("Expected value, got '%s'", String(tk_name[p_token.type]));
+			return ERR_PARSE_ERROR;
+	}
+}
+
+Error JSON::_parse_array(Array &r_array, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
+	Token token;
+	bool need_comma = false;
+
+	while (r_index < p_len) {
+		Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+
+		if (token.type == TK_BRACKET_CLOSE) {
+			return OK;
+		}
+
+		if (need_comma) {
+			if (token.type != TK_COMMA) {
+				r_err_str = "Expected ','";
+				return ERR_PARSE_ERROR;
+			}
+			need_comma = false;
+			continue;
+		}
+
+		Variant v;
+		err = _parse_value(v, token, p_str, r_index, p_len, r_line, p_depth, r_err_str);
+		if (err != OK) {
+			return err;
+		}
+		r_array.push_back(v);
+		need_comma = true;
+	}
+
+	r_err_str = "Expected ']'";
+	return ERR_PARSE_ERROR;
+}
+
+Error JSON::_parse_object(Dictionary &r_object, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
+	bool at_key = true;
+	String key;
+	Token token;
+	bool need_comma = false;
+
+	while (r_index < p_len) {
+		if (at_key) {
+			Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+
+			if (token.type == TK_CURLY_BRACKET_CLOSE) {
+				return OK;
+			}
+
+			if (need_comma) {
+				if (token.type != TK_COMMA) {
+					r_err_str = "Expected '}' or ','";
+					return ERR_PARSE_ERROR;
+				}
+				need_comma = false;
+				continue;
+			}
+
+			if (token.type != TK_STRING) {
+				r_err_str = "Expected key";
+				return ERR_PARSE_ERROR;
+			}
+
+			key = token.value;
+			err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+			if (token.type != TK_COLON) {
+				r_err_str = "Expected ':'";
+				return ERR_PARSE_ERROR;
+			}
+			at_key = false;
+		} else {
+			Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+
+			Variant v;
+			err = _parse_value(v, token, p_str, r_index, p_len, r_line, p_depth, r_err_str);
+			if (err != OK) {
+				return err;
+			}
+			r_object[key] = std::move(v);
+			need_comma = true;
+			at_key = true;
+		}
+	}
+
+	r_err_str = "Expected '}'";
+	return ERR_PARSE_ERROR;
+}
+
+Error JSON::_parse_text(const String &p_text, Variant &r_value, String &r_err_str, int &r_err_line) {
+	const char32_t *str = p_text.get_data();
+	const int len = p_text.length();
+	int idx = 0;
+	r_err_line = 0;
+
+	Token token;
+	Error err = _get_token(str, idx, len, token, r_err_line, r_err_str);
+	if (err != OK) {
+		return err;
+	}
+
+	err = _parse_value(r_value, token, str, idx, len, r_err_line, 0, r_err_str);
+
+	// Nothing but blanks may follow the document.
+	if (err == OK && idx < len) {
+		err = _get_token(str, idx, len, token, r_err_line, r_err_str);
+		if (err != OK || token.type != TK_EOF) {
+			r_err_str = "Expected 'EOF'";
+			r_value = Variant();
+			return ERR_PARSE_ERROR;
+		}
+	}
+
+	return err;
+}
+
+Error JSON::parse(const String &p_json_string, bool p_keep_text) {
+	Error err = _parse_text(p_json_string, data, err_str, err_line);
+	if (err == OK) {
+		err_line = 0;
+	}
+	if (p_keep_text) {
+		text = p_json_string;
+	}
+	return err;
+}
+
+void JSON::set_data(const Variant &p_data) {
+	data = p_data;
+	text.clear();
+}
+
+Variant JSON::parse_string(const String &p_json_string) {
+	Ref<JSON> json;
+	json.instantiate();
+	Error error = _parse_text(p_json_string, json->data, json->err_str, json->err_line);
+	ERR_FAIL_COND_V_MSG(error != Error::OK, Variant(), vformat("Parse JSON failed. Error at line %d: %s", json->err_line, json->err_str));
+	return json->data;
+}
+
+/*************************************************************************/
+/*  Writing.                                                             */
+/*************************************************************************/
+
+// The text being written, as code points; made into one String at the end.
+class JSON::Writer {
+public:
+	LocalVector<char32_t> buffer;
+
+	_FORCE_INLINE_ void put(char32_t p_char) { buffer.push_back(p_char); }
+
+	void put_ascii(const char *p_text) {
+		while (*p_text) {
+			buffer.push_back(char32_t(uint8_t(*p_text)));
+			p_text++;
+		}
+	}
+
+	void put(const String &p_text) {
+		const int len = p_text.length();
+		if (len == 0) {
+			return;
+		}
+		const uint32_t old = buffer.size();
+		buffer.resize(old + uint32_t(len));
+		memcpy(buffer.ptr() + old, p_text.ptr(), size_t(len) * sizeof(char32_t));
+	}
+
+	void put_repeated(const String &p_text, int p_count) {
+		for (int i = 0; i < p_count; i++) {
+			put(p_text);
+		}
+	}
+
+	// A JSON string of the text, escaped as String::json_escape does.
+	void put_quoted(const String &p_text) {
+		put('"');
+		const char32_t *s = p_text.get_data();
+		const int len = p_text.length();
+		for (int i = 0; i < len; i++) {
+			const char32_t c = s[i];
+			switch (c) {
+				case '\\':
+					put('\\');
+					put('\\');
+					break;
+				case 8:
+					put('\\');
+					put('b');
+					break;
+				case 12:
+					put('\\');
+					put('f');
+					break;
+				case 10:
+					put('\\');
+					put('n');
+					break;
+				case 13:
+					put('\\');
+					put('r');
+					break;
+				case 9:
+					put('\\');
+					put('t');
+					break;
+				case 11:
+					put('\\');
+					put('v');
+					break;
+				case '"':
+					put('\\');
+					put('"');
+					break;
+				default:
+					put(c);
+					break;
+			}
+		}
+		put('"');
+	}
+
+	String result() const {
+		String s;
+		s.append_utf32_unchecked(buffer.ptr(), int(buffer.size()));
+		return s;
+	}
+};
+
+// Printed once in the life of the process, for the first NaN written.
+static std::atomic<bool> json_nan_warned{ false };
+
+void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, HashSet<const void *> &p_markers, bool p_full_precision) {
+	if (p_cur_indent > Variant::MAX_RECURSION_DEPTH) {
+		r_writer.put_ascii("...");
+		ERR_FAIL_MSG("JSON structure is too deep. Bailing.");
+	}
+
+	const bool indented = !p_indent.is_empty();
+
+	switch (p_var.get_type()) {
+		case Variant::NIL:
+			r_writer.put_ascii("null");
+			return;
+		case Variant::BOOL:
+			r_writer.put_ascii(p_var.operator bool() ? "true" : "false");
+			return;
+		case Variant::INT:
+			r_writer.put(itos(p_var.operator int64_t()));
+			return;
+		case Variant::FLOAT: {
+			const double num = p_var.operator double();
+			if (num == 0) {
+				r_writer.put_ascii("0.0");
+				return;
+			}
+			if (std::isinf(num)) {
+				r_writer.put_ascii(num > 0 ? "1e99999" : "-1e99999");
+				return;
+			}
+			if (std::isnan(num)) {
+				if (!json_nan_warned.exchange(true)) {
+					WARN_PRINT("`NaN` (\"Not a Number\") found in argument passed to JSON.stringify(). `NaN` cannot be represented in JSON, so the value has been replaced with `null`. This warning will not be printed for any later NaN occurrences.");
+				}
+				r_writer.put_ascii("null");
+				return;
+			}
+			if (p_full_precision) {
+				const String text = String::num_scientific(num);
+				r_writer.put(text);
+				if (text.find_char('.') < 0 && text.find_char('e') < 0) {
+					r_writer.put_ascii(".0");
+				}
+				return;
+			}
+			const int decimals = MAX(1, 14 - int(std::floor(std::log10(std::fabs(num)))));
+			r_writer.put(String::num(num, decimals));
+			return;
+		}
+		case Variant::DICTIONARY: {
+			const Dictionary d = p_var;
+			const void *id = d.id();
+			if (p_markers.has(id)) {
+				r_writer.put_ascii("\"{...}\"");
+				ERR_FAIL_MSG("Converting circular structure to JSON.");
+			}
+			if (d.is_empty()) {
+				r_writer.put_ascii("{}");
+				return;
+			}
+
+			r_writer.put('{');
+			if (indented) {
+				r_writer.put('\n');
+			}
+			p_markers.insert(id);
+
+			bool first = true;
+			auto write_pair = [&](const Variant &p_key, const Variant &p_value) {
+				if (!first) {
+					r_writer.put(',');
+					if (indented) {
+						r_writer.put('\n');
+					}
+				}
+				first = false;
+				r_writer.put_repeated(p_indent, p_cur_indent + 1);
+				if (p_key.get_type() == Variant::STRING) {
+					r_writer.put_quoted(VariantInternal::get<String>(p_key));
+				} else {
+					r_writer.put_quoted(p_key.operator String());
+				}
+				r_writer.put(':');
+				if (indented) {
+					r_writer.put(' ');
+				}
+				_stringify(r_writer, p_value, p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+			};
+
+			if (p_sort_keys) {
+				LocalVector<Variant> keys = d.get_key_vector();
+				SortArray<Variant, StringLikeVariantOrder> sorter;
+				sorter.sort(keys.ptr(), int64_t(keys.size()));
+				for (const Variant &key : keys) {
+					const Variant *value = d.getptr(key);
+					write_pair(key, value ? *value : Variant());
+				}
+			} else {
+				for (const KeyValue<Variant, Variant> &kv : d) {
+					write_pair(kv.key, kv.value);
+				}
+			}
+
+			if (indented) {
+				r_writer.put('\n');
+			}
+			r_writer.put_repeated(p_indent, p_cur_indent);
+			r_writer.put('}');
+			p_markers.erase(id);
+			return;
+		}
+		case Variant::ARRAY:
+		case Variant::PACKED_INT32_ARRAY:
+		case Variant::PACKED_INT64_ARRAY:
+		case Variant::PACKED_FLOAT32_ARRAY:
+		case Variant::PACKED_FLOAT64_ARRAY:
+		case Variant::PACKED_STRING_ARRAY: {
+			const Array a = p_var;
+			if (a.is_empty()) {
+				r_writer.put_ascii("[]");
+				return;
+			}
+			// The element storage identifies the array: an array on the current
+			// path that holds itself shows up with the same storage again.
+			const void *id = a.element_view().ptr();
+			if (p_markers.has(id)) {
+				r_writer.put_ascii("\"[...]\"");
+				ERR_FAIL_MSG("Converting circular structure to JSON.");
+			}
+
+			r_writer.put('[');
+			if (indented) {
+				r_writer.put('\n');
+			}
+			p_markers.insert(id);
+
+			const int size = a.size();
+			for (int i = 0; i < size; i++) {
+				if (i > 0) {
+					r_writer.put(',');
+					if (indented) {
+						r_writer.put('\n');
+					}
+				}
+				r_writer.put_repeated(p_indent, p_cur_indent + 1);
+				_stringify(r_writer, a[i], p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+			}
+
+			if (indented) {
+				r_writer.put('\n');
+			}
+			r_writer.put_repeated(p_indent, p_cur_indent);
+			r_writer.put(']');
+			p_markers.erase(id);
+			return;
+		}
+		case Variant::STRING:
+			r_writer.put_quoted(VariantInternal::get<String>(p_var));
+			return;
+		default:
+			r_writer.put_quoted(p_var.operator String());
+			return;
+	}
+}
+
+String JSON::stringify(const Variant &p_var, const String &p_indent, bool p_sort_keys, bool p_full_precision) {
+	Writer writer;
+	HashSet<const void *> markers;
+	_stringify(writer, p_var, p_indent, 0, p_sort_keys, markers, p_full_precision);
+	return writer.result();
+}
+
+/*************************************************************************/
+/*  Script interface.                                                    */
+/*************************************************************************/
+
+void JSON::_bind_methods() {
+	ClassDB::bind_static_method("JSON", "stringify", &JSON::stringify, DEFVAL(""), DEFVAL(true), DEFVAL(false));
+	ClassDB::bind_static_method("JSON", "parse_string", &JSON::parse_string);
+	ClassDB::bind_method("parse", &JSON::parse, DEFVAL(false));
+
+	ClassDB::bind_method("get_data", &JSON::get_data);
+	ClassDB::bind_method("set_data", &JSON::set_data);
+	ClassDB::bind_method("get_parsed_text", &JSON::get_parsed_text);
+	ClassDB::bind_method("get_error_line", &JSON::get_error_line);
+	ClassDB::bind_method("get_error_message", &JSON::get_error_message);
+
+	ClassDB::bind_static_method("JSON", "from_native", &JSON::from_native, DEFVAL(false));
+	ClassDB::bind_static_method("JSON", "to_native", &JSON::to_native, DEFVAL(false));
+
+	ADD_PROPERTY(PropertyInfo(Variant::NIL, "data", PROPERTY_HINT_NONE, "", PROPERTY_USAGE_DEFAULT | PROPERTY_USAGE_NIL_IS_VARIANT), "set_data", "get_data");
+}
+
+/*************************************************************************/
+/*  Conversion to and from the JSON-safe form.                           */
+/*************************************************************************/
+
+static const char *json_type_key = "type";
+static const char *json_args_key = "args";
+static const char *json_props_key = "props";
+
+static Dictionary json_tagged(Variant::Type p_type) {
+	Dictionary d;
+	d[json_type_key] = Variant::get_type_name(p_type);
+	return d;
+}
+
+static Dictionary json_tagged_args(Variant::Type p_type, const Array &p_args) {
+	Dictionary d = json_tagged(p_type);
+	d[json_args_key] = p_args;
+	return d;
+}
+
+static _FORCE_INLINE_ void json_push_reals(Array &r_args, std::initializer_list<real_t> p_values) {
+	for (real_t v : p_values) {
+		r_args.push_back(double(v));
+	}
+}
+
+static _FORCE_INLINE_ void json_push_ints(Array &r_args, std::initializer_list<int64_t> p_values) {
+	for (int64_t v : p_values) {
+		r_args.push_back(v);
+	}
+}
+
+// A script can be named in the JSON-safe form only by a resource path.
+static String json_script_path(const Ref<Script> &p_script) {
+	const String path = p_script->get_path();
+	if (path.is_empty() || !path.begins_with("res://")) {
+		return String();
+	}
+	return path;
+}
+
+bool JSON::_encode_container_type(Dictionary &r_dict, const String &p_key, const ContainerTypeInfo &p_type, bool p_full_objects) {
+	if (p_type.type == Variant::NIL) {
+		return true;
+	}
+	if (p_type.script.is_valid()) {
+		ERR_FAIL_COND_V(!p_full_objects, false);
+		const String path = json_script_path(p_type.script);
+		ERR_FAIL_COND_V_MSG(path.is_empty(), false, "Failed to encode a path to a custom script for a container type.");
+		r_dict[p_key] = path;
+	} else if (p_type.class_name != StringName()) {
+		ERR_FAIL_COND_V(!p_full_objects, false);
+		r_dict[p_key] = String(p_type.class_name);
+	} else {
+		r_dict[p_key] = Variant::get_type_name(p_type.type);
+	}
+	return true;
+}
+
+Variant JSON::from_native(const Variant &p_variant, bool p_full_objects) {
+	return _from_native(p_variant, p_full_objects, 0);
+}
+
+// The types without nested values, kept out of the recursive converter so that
+// its stack frame stays small at a thousand levels.
+static _NO_INLINE_ Variant json_leaf_from_native(const Variant &p_variant) {
+	const Variant::Type type = p_variant.get_type();
+	switch (type) {
+		case Variant::INT:
+			return String("i:") + p_variant.operator String();
+		case Variant::FLOAT:
+			return String("f:") + p_variant.operator String();
+		case Variant::STRING:
+			return String("s:") + p_variant.operator String();
+		case Variant::STRING_NAME:
+			return String("sn:") + p_variant.operator String();
+		case Variant::NODE_PATH:
+			return String("np:") + p_variant.operator String();
+
+		case Variant::RID:
+		case Variant::CALLABLE:
+		case Variant::SIGNAL:
+			return json_tagged(type);
+
+		case Variant::VECTOR2: {
+			const Vector2 v = p_variant;
+			Array args;
+			json_push_reals(args, { v.x, v.y });
+			return json_tagged_args(type, args);
+		}
+		case Variant::VECTOR2I: {
+			const Vector2i v = p_variant;
+			Array args;
+			json_push_ints(args, { v.x, v.y });
+			return json_tagged_args(type, args);
+		}
+		case Variant::RECT2: {
+			const Rect2 r = p_variant;
+			Array args;
+			json_push_reals(args, { r.position.x, r.position.y, r.size.x, r.size.y });
+			return json_tagged_args(type, args);
+		}
+		case Variant::RECT2I: {
+			const Rect2i r = p_variant;
+			Array args;
+			json_push_ints(args, { r.position.x, r.position.y, r.size.x, r.size.y });
+			return json_tagged_args(type, args);
+		}
+		case Variant::VECTOR3: {
+			const Vector3 v = p_variant;
+			Array args;
+			json_push_reals(args, { v.x, v.y, v.z });
+			return json_tagged_args(type, args);
+		}
+		case Variant::VECTOR3I: {
+			const Vector3i v = p_variant;
+			Array args;
+			json_push_ints(args, { v.x, v.y, v.z });
+			return json_tagged_args(type, args);
+		}
+		case Variant::TRANSFORM2D: {
+			const Transform2D t = p_variant;
+			Array args;
+			json_push_reals(args, { t.columns[0].x, t.columns[0].y, t.columns[1].x, t.columns[1].y, t.columns[2].x, t.columns[2].y });
+			return json_tagged_args(type, args);
+		}
+		case Variant::VECTOR4: {
+			const Vector4 v = p_variant;
+			Array args;
+			json_push_reals(args, { v.x, v.y, v.z, v.w });
+			return json_tagged_args(type, args);
+		}
+		case Variant::VECTOR4I: {
+			const Vector4i v = p_variant;
+			Array args;
+			json_push_ints(args, { v.x, v.y, v.z, v.w });
+			return json_tagged_args(type, args);
+		}
+		case Variant::PLANE: {
+			const Plane p = p_variant;
+			Array args;
+			json_push_reals(args, { p.normal.x, p.normal.y, p.normal.z, p.d });
+			return json_tagged_args(type, args);
+		}
+		case Variant::QUATERNION: {
+			const Quaternion q = p_variant;
+			Array args;
+			json_push_reals(args, { q.x, q.y, q.z, q.w });
+			return json_tagged_args(type, args);
+		}
+		case Variant::AABB: {
+			const ::AABB b = p_variant;
+			Array args;
+			json_push_reals(args, { b.position.x, b.position.y, b.position.z, b.size.x, b.size.y, b.size.z });
+			return json_tagged_args(type, args);
+		}
+		case Variant::BASIS: {
+			const Basis b = p_variant;
+			Array args;
+			json_push_reals(args, { b.rows[0].x, b.rows[1].x, b.rows[2].x, b.rows[0].y, b.rows[1].y, b.rows[2].y, b.rows[0].z, b.rows[1].z, b.rows[2].z });
+			return json_tagged_args(type, args);
+		}
+		case Variant::TRANSFORM3D: {
+			const Transform3D t = p_variant;
+			const Basis &b = t.basis;
+			Array args;
+			json_push_reals(args, { b.rows[0].x, b.rows[1].x, b.rows[2].x, b.rows[0].y, b.rows[1].y, b.rows[2].y, b.rows[0].z, b.rows[1].z, b.rows[2].z, t.origin.x, t.origin.y, t.origin.z });
+			return json_tagged_args(type, args);
+		}
+		case Variant::PROJECTION: {
+			const Projection p = p_variant;
+			Array args;
+			for (int i = 0; i < 4; i++) {
+				json_push_reals(args, { p.columns[i].x, p.columns[i].y, p.columns[i].z, p.columns[i].w });
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::COLOR: {
+			const Color c = p_variant;
+			Array args;
+			json_push_reals(args, { c.r, c.g, c.b, c.a });
+			return json_tagged_args(type, args);
+		}
+
+		case Variant::PACKED_BYTE_ARRAY: {
+			const PackedByteArray packed = p_variant;
+			Array args;
+			for (uint8_t v : packed) {
+				args.push_back(int64_t(v));
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_INT32_ARRAY: {
+			const PackedInt32Array packed = p_variant;
+			Array args;
+			for (int32_t v : packed) {
+				args.push_back(int64_t(v));
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_INT64_ARRAY: {
+			const PackedInt64Array packed = p_variant;
+			Array args;
+			for (int64_t v : packed) {
+				args.push_back(v);
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_FLOAT32_ARRAY: {
+			const PackedFloat32Array packed = p_variant;
+			Array args;
+			for (float v : packed) {
+				args.push_back(double(v));
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_FLOAT64_ARRAY: {
+			const PackedFloat64Array packed = p_variant;
+			Array args;
+			for (double v : packed) {
+				args.push_back(v);
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_STRING_ARRAY: {
+			const PackedStringArray packed = p_variant;
+			Array args;
+			for (const String &v : packed) {
+				args.push_back(v);
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_VECTOR2_ARRAY: {
+			const PackedVector2Array packed = p_variant;
+			Array args;
+			for (const Vector2 &v : packed) {
+				json_push_reals(args, { v.x, v.y });
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_VECTOR3_ARRAY: {
+			const PackedVector3Array packed = p_variant;
+			Array args;
+			for (const Vector3 &v : packed) {
+				json_push_reals(args, { v.x, v.y, v.z });
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_COLOR_ARRAY: {
+			const PackedColorArray packed = p_variant;
+			Array args;
+			for (const Color &v : packed) {
+				json_push_reals(args, { v.r, v.g, v.b, v.a });
+			}
+			return json_tagged_args(type, args);
+		}
+		case Variant::PACKED_VECTOR4_ARRAY: {
+			const PackedVector4Array packed = p_variant;
+			Array args;
+			for (const Vector4 &v : packed) {
+				json_push_reals(args, { v.x, v.y, v.z, v.w });
+			}
+			return json_tagged_args(type, args);
+		}
+
+		default:
+			break;
+	}
+	ERR_FAIL_V_MSG(Variant(), vformat("Unhandled Variant type \"%s\".", Variant::get_type_name(type)));
+}
+
+// Objects are converted apart from the containers, for the same reason.
+static _NO_INLINE_ Variant json_object_from_native(const Variant &p_variant, bool p_full_objects, int p_depth) {
+	ERR_FAIL_COND_V(!p_full_objects, Variant());
+	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, Variant(), "Variant is too deep. Bailing.");
+
+	const Object *obj = p_variant.get_validated_object();
+	if (obj == nullptr) {
+		return Variant();
+	}
+	ERR_FAIL_COND_V(!ClassDB::can_instantiate(obj->get_class()), Variant());
+
+	List<PropertyInfo> property_list;
+	obj->get_property_list(&property_list);
+
+	Array props;
+	for (const PropertyInfo &pi : property_list) {
+		if (!(pi.usage & PROPERTY_USAGE_STORAGE)) {
+			continue;
+		}
+		Variant value;
+		if (pi.name == "script") {
+			const Ref<Script> script = obj->get_script();
+			if (script.is_valid()) {
+				const String path = json_script_path(script);
+				ERR_FAIL_COND_V_MSG(path.is_empty(), Variant(), "Failed to encode a path to a custom script.");
+				value = path;
+			}
+		} else {
+			value = obj->get(pi.name);
+		}
+		props.push_back(String(pi.name));
+		props.push_back(JSON::_from_native(value, p_full_objects, p_depth + 1));
+	}
+
+	Dictionary ret;
+	ret[json_type_key] = String(obj->get_class_name());
+	ret[json_props_key] = props;
+	return ret;
+}
+
+Variant JSON::_from_native(const Variant &p_variant, bool p_full_objects, int p_depth) {
+	const Variant::Type type = p_variant.get_type();
+	switch (type) {
+		case Variant::NIL:
+		case Variant::BOOL:
+			return p_variant;
+
+		case Variant::OBJECT:
+			return json_object_from_native(p_variant, p_full_objects, p_depth);
+
+		case Variant::DICTIONARY: {
+			const Dictionary dict = p_variant;
+
+			Dictionary ret;
+			ret[json_type_key] = Variant::get_type_name(type);
+			if (!_encode_container_type(ret, "key_type", dict.get_key_type_info(), p_full_objects)) {
+				return Variant();
+			}
+			if (!_encode_container_type(ret, "value_type", dict.get_value_type_info(), p_full_objects)) {
+				return Variant();
+			}
+
+			Array args;
+			ret[json_args_key] = args;
+			ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
+
+			for (const KeyValue<Variant, Variant> &kv : dict) {
+				args.push_back(_from_native(kv.key, p_full_objects, p_depth + 1));
+				args.push_back(_from_native(kv.value, p_full_objects, p_depth + 1));
+			}
+			return ret;
+		}
+
+		case Variant::ARRAY: {
+			const Array arr = p_variant;
+
+			Variant ret;
+			Array args;
+			if (arr.is_typed()) {
+				Dictionary d;
+				d[json_type_key] = Variant::get_type_name(type);
+				ContainerTypeInfo elem;
+				elem.type = Variant::Type(arr.get_typed_builtin());
+				elem.class_name = arr.get_typed_class_name();
+				elem.script = arr.get_typed_script();
+				if (!_encode_container_type(d, "elem_type", elem, p_full_objects)) {
+					return Variant();
+				}
+				d[json_args_key] = args;
+				ret = d;
+			} else {
+				ret = args;
+			}
+
+			ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
+
+			const int size = arr.size();
+			for (int i = 0; i < size; i++) {
+				args.push_back(_from_native(arr[i], p_full_objects, p_depth + 1));
+			}
+			return ret;
+		}
+
+		default:
+			return json_leaf_from_native(p_variant);
+	}
+}
+
+// Frees an object made by the conversion when the conversion fails before a
+// reference holds it: nothing else would. Reference-counted objects are held by
+// the result value from the start and need no help.
+struct JSONUnownedObjectGuard {
+	Object *object = nullptr;
+
+	~JSONUnownedObjectGuard() {
+		if (object != nullptr && !object->is_ref_counted()) {
+			memdelete(object);
+		}
+	}
+};
+
+bool JSON::_decode_container_type(const Dictionary &p_dict, const String &p_key, ContainerTypeInfo &r_type, bool p_allow_objects) {
+	if (!p_dict.has(p_key)) {
+		return true;
+	}
+
+	const String type_name = p_dict[p_key];
+	const Variant::Type builtin = Variant::get_type_by_name(type_name);
+	if (builtin < Variant::VARIANT_MAX && builtin != Variant::OBJECT) {
+		r_type.type = builtin;
+		return true;
+	}
+	if (ClassDB::class_exists(type_name)) {
+		ERR_FAIL_COND_V(!p_allow_objects, false);
+		r_type.type = Variant::OBJECT;
+		r_type.class_name = type_name;
+		return true;
+	}
+	if (type_name.begins_with("res://")) {
+		ERR_FAIL_COND_V(!p_allow_objects, false);
+		ERR_FAIL_COND_V_MSG(!ResourceLoader::exists(type_name, "Script"), false, vformat("Invalid script path \"%s\".", type_name));
+		const Ref<Script> script = ResourceLoader::load(type_name, "Script");
+		ERR_FAIL_COND_V_MSG(script.is_null(), false, vformat("Can't load script at path \"%s\".", type_name));
+		r_type.type = Variant::OBJECT;
+		r_type.class_name = script->get_instance_base_type();
+		r_type.script = script;
+		return true;
+	}
+	ERR_FAIL_V_MSG(false, vformat("Invalid type \"%s\".", type_name));
+}
+
+Variant JSON::to_native(const Variant &p_json, bool p_allow_objects) {
+	return _to_native(p_json, p_allow_objects, 0);
+}
+
+#define JSON_LOAD_ARGS(m_count)                                        \
+	ERR_FAIL_COND_V(!dict.has("args"), Variant());              \
+	const Array args = dict[json_args_key];                            \
+	ERR_FAIL_COND_V(args.size() != (m_count), Variant());
+
+#define JSON_LOAD_ARGS_MULTIPLE_OF(m_count)                            \
+	ERR_FAIL_COND_V(!dict.has("args"), Variant());              \
+	const Array args = dict[json_args_key];                            \
+	ERR_FAIL_COND_V(args.size() % (m_count) != 0, Variant());
+
+#define JSON_LOAD_ARGS_ANY()                                           \
+	ERR_FAIL_COND_V(!dict.has("args"), Variant());              \
+	const Array args = dict[json_args_key];
+
+static _FORCE_INLINE_ real_t json_real(const Array &p_args, int p_index) {
+	return real_t(p_args[p_index].operator double());
+}
+
+static _FORCE_INLINE_ int32_t json_int32(const Array &p_args, int p_index) {
+	return p_args[p_index].operator int32_t();
+}
+
+// The tagged types without nested values, apart from the recursive converter
+// so that its stack frame stays small at a thousand levels.
+static _NO_INLINE_ Variant json_leaf_to_native(const Dictionary &dict, Variant::Type type, const String &type_name) {
+	switch (type) {
+		case Variant::NIL:
+		case Variant::BOOL:
+			ERR_FAIL_V_MSG(Variant(), vformat("Unexpected \"%s\": Variant type \"%s\" is JSON-compliant.", json_type_key, type_name));
+			break;
+		case Variant::INT:
+		case Variant::FLOAT:
+		case Variant::STRING:
+		case Variant::STRING_NAME:
+		case Variant::NODE_PATH:
+			ERR_FAIL_V_MSG(Variant(), vformat("Unexpected \"%s\": Variant type \"%s\" must be represented as a string.", json_type_key, type_name));
+			break;
+
+		case Variant::RID:
+			return ::RID();
+		case Variant::CALLABLE:
+			return Callable();
+		case Variant::SIGNAL:
+			return Signal();
+
+		case Variant::VECTOR2: {
+			JSON_LOAD_ARGS(2);
+			return Vector2(json_real(args, 0), json_real(args, 1));
+		}
+		case Variant::VECTOR2I: {
+			JSON_LOAD_ARGS(2);
+			return Vector2i(json_int32(args, 0), json_int32(args, 1));
+		}
+		case Variant::RECT2: {
+			JSON_LOAD_ARGS(4);
+			return Rect2(json_real(args, 0), json_real(args, 1), json_real(args, 2), json_real(args, 3));
+		}
+		case Variant::RECT2I: {
+			JSON_LOAD_ARGS(4);
+			return Rect2i(json_int32(args, 0), json_int32(args, 1), json_int32(args, 2), json_int32(args, 3));
+		}
+		case Variant::VECTOR3: {
+			JSON_LOAD_ARGS(3);
+			return Vector3(json_real(args, 0), json_real(args, 1), json_real(args, 2));
+		}
+		case Variant::VECTOR3I: {
+			JSON_LOAD_ARGS(3);
+			return Vector3i(json_int32(args, 0), json_int32(args, 1), json_int32(args, 2));
+		}
+		case Variant::TRANSFORM2D: {
+			JSON_LOAD_ARGS(6);
+			Transform2D t;
+			t.columns[0] = Vector2(json_real(args, 0), json_real(args, 1));
+			t.columns[1] = Vector2(json_real(args, 2), json_real(args, 3));
+			t.columns[2] = Vector2(json_real(args, 4), json_real(args, 5));
+			return t;
+		}
+		case Variant::VECTOR4: {
+			JSON_LOAD_ARGS(4);
+			return Vector4(json_real(args, 0), json_real(args, 1), json_real(args, 2), json_real(args, 3));
+		}
+		case Variant::VECTOR4I: {
+			JSON_LOAD_ARGS(4);
+			return Vector4i(json_int32(args, 0), json_int32(args, 1), json_int32(args, 2), json_int32(args, 3));
+		}
+		case Variant::PLANE: {
+			JSON_LOAD_ARGS(4);
+			Plane p;
+			p.normal = Vector3(json_real(args, 0), json_real(args, 1), json_real(args, 2));
+			p.d = json_real(args, 3);
+			return p;
+		}
+		case Variant::QUATERNION: {
+			JSON_LOAD_ARGS(4);
+			Quaternion q;
+			q.x = json_real(args, 0);
+			q.y = json_real(args, 1);
+			q.z = json_real(args, 2);
+			q.w = json_real(args, 3);
+			return q;
+		}
+		case Variant::AABB: {
+			JSON_LOAD_ARGS(6);
+			return ::AABB(Vector3(json_real(args, 0), json_real(args, 1), json_real(args, 2)), Vector3(json_real(args, 3), json_real(args, 4), json_real(args, 5)));
+		}
+		case Variant::BASIS: {
+			JSON_LOAD_ARGS(9);
+			Basis b;
+			for (int col = 0; col < 3; col++) {
+				for (int row = 0; row < 3; row++) {
+					b.rows[row][col] = json_real(args, col * 3 + row);
+				}
+			}
+			return b;
+		}
+		case Variant::TRANSFORM3D: {
+			JSON_LOAD_ARGS(12);
+			Transform3D t;
+			for (int col = 0; col < 3; col++) {
+				for (int row = 0; row < 3; row++) {
+					t.basis.rows[row][col] = json_real(args, col * 3 + row);
+				}
+			}
+			t.origin = Vector3(json_real(args, 9), json_real(args, 10), json_real(args, 11));
+			return t;
+		}
+		case Variant::PROJECTION: {
+			JSON_LOAD_ARGS(16);
+			Projection p;
+			for (int col = 0; col < 4; col++) {
+				p.columns[col] = Vector4(json_real(args, col * 4 + 0), json_real(args, col * 4 + 1), json_real(args, col * 4 + 2), json_real(args, col * 4 + 3));
+			}
+			return p;
+		}
+		case Variant::COLOR: {
+			JSON_LOAD_ARGS(4);
+			return Color(json_real(args, 0), json_real(args, 1), json_real(args, 2), json_real(args, 3));
+		}
+
+		case Variant::PACKED_BYTE_ARRAY: {
+			JSON_LOAD_ARGS_ANY();
+			PackedByteArray packed;
+			packed.resize(args.size());
+			for (int i = 0; i < args.size(); i++) {
+				packed.set(i, args[i].operator uint8_t());
+			}
+			return packed;
+		}
+		case Variant::PACKED_INT32_ARRAY: {
+			JSON_LOAD_ARGS_ANY();
+			PackedInt32Array packed;
+			packed.resize(args.size());
+			for (int i = 0; i < args.size(); i++) {
+				packed.set(i, args[i].operator int32_t());
+			}
+			return packed;
+		}
+		case Variant::PACKED_INT64_ARRAY: {
+			JSON_LOAD_ARGS_ANY();
+			PackedInt64Array packed;
+			packed.resize(args.size());
+			for (int i = 0; i < args.size(); i++) {
+				packed.set(i, args[i].operator int64_t());
+			}
+			return packed;
+		}
+		case Variant::PACKED_FLOAT32_ARRAY: {
+			JSON_LOAD_ARGS_ANY();
+			PackedFloat32Array packed;
+			packed.resize(args.size());
+			for (int i = 0; i < args.size(); i++) {
+				packed.set(i, args[i].operator float());
+			}
+			return packed;
+		}
+		case Variant::PACKED_FLOAT64_ARRAY: {
+			JSON_LOAD_ARGS_ANY();
+			PackedFloat64Array packed;
+			packed.resize(args.size());
+			for (int i = 0; i < args.size(); i++) {
+				packed.set(i, args[i].operator double());
+			}
+			return packed;
+		}
+		case Variant::PACKED_STRING_ARRAY: {
+			JSON_LOAD_ARGS_ANY();
+			PackedStringArray packed;
+			packed.resize(args.size());
+			for (int i = 0; i < args.size(); i++) {
+				packed.set(i, args[i].operator String());
+			}
+			return packed;
+		}
+		case Variant::PACKED_VECTOR2_ARRAY: {
+			JSON_LOAD_ARGS_MULTIPLE_OF(2);
+			PackedVector2Array packed;
+			packed.resize(args.size() / 2);
+			for (int i = 0; i < packed.size(); i++) {
+				packed.set(i, Vector2(json_real(args, i * 2 + 0), json_real(args, i * 2 + 1)));
+			}
+			return packed;
+		}
+		case Variant::PACKED_VECTOR3_ARRAY: {
+			JSON_LOAD_ARGS_MULTIPLE_OF(3);
+			PackedVector3Array packed;
+			packed.resize(args.size() / 3);
+			for (int i = 0; i < packed.size(); i++) {
+				packed.set(i, Vector3(json_real(args, i * 3 + 0), json_real(args, i * 3 + 1), json_real(args, i * 3 + 2)));
+			}
+			return packed;
+		}
+		case Variant::PACKED_COLOR_ARRAY: {
+			JSON_LOAD_ARGS_MULTIPLE_OF(4);
+			PackedColorArray packed;
+			packed.resize(args.size() / 4);
+			for (int i = 0; i < packed.size(); i++) {
+				packed.set(i, Color(json_real(args, i * 4 + 0), json_real(args, i * 4 + 1), json_real(args, i * 4 + 2), json_real(args, i * 4 + 3)));
+			}
+			return packed;
+		}
+		case Variant::PACKED_VECTOR4_ARRAY: {
+			JSON_LOAD_ARGS_MULTIPLE_OF(4);
+			PackedVector4Array packed;
+			packed.resize(args.size() / 4);
+			for (int i = 0; i < packed.size(); i++) {
+				packed.set(i, Vector4(json_real(args, i * 4 + 0), json_real(args, i * 4 + 1), json_real(args, i * 4 + 2), json_real(args, i * 4 + 3)));
+			}
+			return packed;
+		}
+
+		default:
+			break;
+	}
+	ERR_FAIL_V_MSG(Variant(), vformat("Invalid type \"%s\".", type_name));
+}
+
+// An object of a registered class with its stored properties.
+static _NO_INLINE_ Variant json_object_to_native(const Dictionary &dict, const String &type_name, bool p_allow_objects, int p_depth) {
+	ERR_FAIL_COND_V_MSG(!ClassDB::class_exists(type_name), Variant(), vformat("Invalid type \"%s\".", type_name));
+	ERR_FAIL_COND_V(!p_allow_objects, Variant());
+	ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, Variant(), "Variant is too deep. Bailing.");
+	ERR_FAIL_COND_V(!dict.has("props"), Variant());
+
+	const Array props = dict[json_props_key];
+	ERR_FAIL_COND_V(props.size() % 2 != 0, Variant());
+
+	ERR_FAIL_COND_V(!ClassDB::can_instantiate(dict["type"]), Variant());
+
+	Object *obj = ClassDB::instantiate(type_name);
+	ERR_FAIL_NULL_V(obj, Variant());
+
+	// Held first, so that setters and scripts run during the
+	// assignments cannot free a reference-counted object.
+	JSONUnownedObjectGuard guard;
+	guard.object = obj;
+	Variant ret;
+	if (obj->is_ref_counted()) {
+		const Ref<RefCounted> holder(static_cast<RefCounted *>(obj));
+		ret = holder;
+	} else {
+		ret = obj;
+	}
+
+	for (int i = 0; i < props.size() / 2; i++) {
+		const StringName name = props[i * 2 + 0];
+		const Variant value = JSON::_to_native(props[i * 2 + 1], p_allow_objects, p_depth + 1);
+
+		if (name == "script" && value.get_type() != Variant::NIL) {
+			const String path = value;
+			ERR_FAIL_COND_V_MSG(path.is_empty() || !path.begins_with("res://") || !ResourceLoader::exists(path, "Script"), Variant(), vformat("Invalid script path \"%s\".", path));
+			const Ref<Script> script = ResourceLoader::load(path, "Script");
+			ERR_FAIL_COND_V_MSG(script.is_null(), Variant(), vformat("Can't load script at path \"%s\".", path));
+			obj->set_script(script);
+		} else {
+			obj->set(name, value);
+		}
+	}
+	guard.object = nullptr;
+	return ret;
+}
+
+Variant JSON::_to_native(const Variant &p_json, bool p_allow_objects, int p_depth) {
+	switch (p_json.get_type()) {
+		case Variant::NIL:
+		case Variant::BOOL:
+			return p_json;
+
+		case Variant::STRING: {
+			const String s = p_json;
+			if (s.begins_with("i:")) {
+				return s.substr(2).to_int();
+			} else if (s.begins_with("f:")) {
+				const String sub = s.substr(2);
+				if (sub == "inf") {
+					return INFINITY;
+				} else if (sub == "-inf") {
+					return -INFINITY;
+				} else if (sub == "nan") {
+					return NAN;
+				}
+				return String::to_float(sub.get_data());
+			} else if (s.begins_with("s:")) {
+				return s.substr(2);
+			} else if (s.begins_with("sn:")) {
+				return StringName(s.substr(3));
+			} else if (s.begins_with("np:")) {
+				return NodePath(s.substr(3));
+			}
+			ERR_FAIL_V_MSG(Variant(), "Invalid string, the type prefix is not recognized.");
+			break;
+		}
+
+		case Variant::ARRAY: {
+			ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, Array(), "Variant is too deep. Bailing.");
+			const Array arr = p_json;
+			Array ret;
+			ret.resize(arr.size());
+			for (int i = 0; i < arr.size(); i++) {
+				ret[i] = _to_native(arr[i], p_allow_objects, p_depth + 1);
+			}
+			return ret;
+		}
+
+		case Variant::DICTIONARY: {
+			const Dictionary dict = p_json;
+			ERR_FAIL_COND_V(!dict.has("type"), Variant());
+
+			const String type_name = dict[json_type_key];
+			const Variant::Type type = Variant::get_type_by_name(type_name);
+
+			switch (type) {
+				case Variant::DICTIONARY: {
+					JSON_LOAD_ARGS_MULTIPLE_OF(2);
+
+					ContainerTypeInfo key_type;
+					if (!_decode_container_type(dict, "key_type", key_type, p_allow_objects)) {
+						return Variant();
+					}
+					ContainerTypeInfo value_type;
+					if (!_decode_container_type(dict, "value_type", value_type, p_allow_objects)) {
+						return Variant();
+					}
+
+					Dictionary ret;
+					if (key_type.type != Variant::NIL || value_type.type != Variant::NIL) {
+						ret.set_typed(key_type, value_type);
+					}
+
+					ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
+
+					for (int i = 0; i < args.size() / 2; i++) {
+						ret[_to_native(args[i * 2 + 0], p_allow_objects, p_depth + 1)] = _to_native(args[i * 2 + 1], p_allow_objects, p_depth + 1);
+					}
+					return ret;
+				}
+
+				case Variant::ARRAY: {
+					JSON_LOAD_ARGS_ANY();
+
+					ContainerTypeInfo elem_type;
+					if (!_decode_container_type(dict, "elem_type", elem_type, p_allow_objects)) {
+						return Variant();
+					}
+
+					Array ret;
+					if (elem_type.type != Variant::NIL) {
+						ret.set_typed(uint32_t(elem_type.type), elem_type.class_name, elem_type.script);
+					}
+
+					ERR_FAIL_COND_V_MSG(p_depth > Variant::MAX_RECURSION_DEPTH, ret, "Variant is too deep. Bailing.");
+
+					ret.resize(args.size());
+					for (int i = 0; i < args.size(); i++) {
+						ret[i] = _to_native(args[i], p_allow_objects, p_depth + 1);
+					}
+					return ret;
+				}
+
+				case Variant::OBJECT:
+				case Variant::VARIANT_MAX:
+					return json_object_to_native(dict, type_name, p_allow_objects, p_depth);
+
+				default:
+					return json_leaf_to_native(dict, type, type_name);
+			}
+			ERR_FAIL_V_MSG(Variant(), vformat("Invalid type \"%s\".", type_name));
+		}
+
+		default:
+			break;
+	}
+	ERR_FAIL_V_MSG(Variant(), vformat("Variant type \"%s\" is not JSON-compliant.", Variant::get_type_name(p_json.get_type())));
+}
+
+#undef JSON_LOAD_ARGS
+#undef JSON_LOAD_ARGS_MULTIPLE_OF
+#undef JSON_LOAD_ARGS_ANY

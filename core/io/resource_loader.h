@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/error/error_list.h"
+#include "core/io/resource.h"
+#include "core/object/ref_counted.h"
+#include "core/templates/list.h"
+#include "core/templates/vector.h"
+
+// One file format that resources can be loaded from. Formats register with
+// ResourceLoader, which asks them in order.
+class ResourceFormatLoader : public RefCounted {
+	OVCLASS(ResourceFormatLoader, RefCounted);
+
+public:
+	enum CacheMode {
+		CACHE_MODE_IGNORE,
+		CACHE_MODE_REUSE,
+		CACHE_MODE_REPLACE,
+		CACHE_MODE_IGNORE_DEEP,
+		CACHE_MODE_REPLACE_DEEP,
+	};
+
+	virtual Ref<Resource> load(const String &p_path, const String &p_original_path = "", Error *r_error = nullptr, bool p_use_sub_threads = false, float *r_progress = nullptr, CacheMode p_cache_mode = CACHE_MODE_REUSE);
+	virtual void get_recognized_extensions(List<String> *p_extensions) const;
+	// Whether the path's extension is one of this format's, for a resource of
+	// the hinted type (any type when the hint is empty).
+	virtual bool recognize_path(const String &p_path, const String &p_for_type = String()) const;
+	virtual bool handles_type(const String &p_type) const;
+	virtual String get_resource_type(const String &p_path) const;
+	// The resource id stored for the path, -1 when none.
+	virtual int64_t get_resource_uid(const String &p_path) const;
+
+	virtual ~ResourceFormatLoader() {}
+};
+
+// The registry of resource formats, consulted in order by path and type hint.
+class ResourceLoader {
+public:
+	static void add_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader, bool p_at_front = false);
+	static void remove_resource_format_loader(const Ref<ResourceFormatLoader> &p_format_loader);
+
+	// True when a registered format recognises the path for the hinted type.
+	static bool exists(const String &p_path, const String &p_type_hint = String());
+	// The resource loaded by the first format that recognises the path; null
+	// with ERR_FILE_UNRECOGNIZED in r_error when none does.
+	static Ref<Resource> load(const String &p_path, const String &p_type_hint = String(), ResourceFormatLoader::CacheMode p_cache_mode = ResourceFormatLoader::CACHE_MODE_REUSE, Error *r_error = nullptr);
+	static int64_t get_resource_uid(const String &p_path);
+};

@@ -1,0 +1,7 @@
+#include "platform/linux/os_linux.h"
+
+OS_Linux::OS_Linux() {
+}
+
+OS_Linux::~OS_Linux() {
+}
