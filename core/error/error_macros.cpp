@@ -1,5 +1,7 @@
 #include "core/error/error_macros.h"
 
+#include "core/object/script_language.h"
+
 #include "core/os/mutex.h"
 #include "core/os/os.h"
 #include "core/string/ustring.h"
@@ -328,7 +330,9 @@ void report_error(const char *p_function, const char *p_file, int p_line, const 
 
 	OS *os = OS::get_singleton();
 	if (os != nullptr) {
-		os->print_error(function, p_file, p_line, p_error, p_message != nullptr ? p_message : "", p_editor_notify, p_type);
+		// The scripts' call stacks on this thread go with the report; empty while
+		// no script language runs.
+		os->print_error(function, p_file, p_line, p_error, p_message != nullptr ? p_message : "", p_editor_notify, p_type, ScriptServer::capture_script_backtraces());
 	} else {
 		print_fallback_report(function, p_file, p_line, p_error, p_message, p_type);
 	}

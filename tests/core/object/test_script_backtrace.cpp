@@ -133,4 +133,26 @@ TEST_F(ScriptBacktraceTest, ServerCapturesOnlyWhileLanguagesRun) {
 	EXPECT_EQ(ScriptServer::unregister_language(language), OK);
 }
 
+TEST_F(ScriptBacktraceTest, ErrorReportsCarryTheRunningScriptsStack) {
+	ASSERT_EQ(ScriptServer::register_language(language), OK);
+	ScriptServer::init_languages();
+	{
+		ErrorCapture capture;
+		ASSERT_NE(capture.os(), nullptr);
+		ERR_PRINT("Something failed.");
+		const std::string printed = capture.last().printed;
+		const size_t at = printed.find("   at: ");
+		ASSERT_NE(at, std::string::npos);
+		// After the location line, indented under it.
+		EXPECT_NE(printed.find("   L backtrace (most recent call first):\n       [0] f (a:3)\n       [1] g\n", at), std::string::npos) << printed;
+	}
+	ScriptServer::finish_languages();
+	{
+		ErrorCapture capture;
+		ERR_PRINT("Something failed.");
+		EXPECT_EQ(capture.last().printed.find("L backtrace"), std::string::npos);
+	}
+	EXPECT_EQ(ScriptServer::unregister_language(language), OK);
+}
+
 } // namespace

@@ -97,12 +97,12 @@ TEST(VariantParserTags, FullTagsReadNameAndFields) {
 
 TEST(VariantParserTags, ParseTagReadsOneHeader) {
 	VP::StreamString stream;
-	stream.s = "[gd_resource type=\"Resource\" format=3]\n";
+	stream.s = "[ov_resource type=\"Resource\" format=3]\n";
 	int line = 0;
 	String err;
 	VP::Tag tag;
 	ASSERT_EQ(VP::parse_tag(&stream, line, err, tag), OK) << std_utf8(err);
-	EXPECT_EQ(tag.name, "gd_resource");
+	EXPECT_EQ(tag.name, "ov_resource");
 	EXPECT_EQ(tag.fields["format"], Variant(3));
 	EXPECT_EQ(VP::parse_tag(&stream, line, err, tag), ERR_FILE_EOF);
 
