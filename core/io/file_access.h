@@ -132,6 +132,14 @@ protected:
 	virtual Error _remove_extended_attribute(const String &p_file, const String &p_attribute_name);
 	virtual PackedStringArray _get_extended_attributes_list(const String &p_file);
 
+	// For accessors that wrap another one: the wrapped accessor's own answers.
+	static UnixPermissionFlags _wrapped_get_unix_permissions(FileAccess *p_wrapped, const String &p_file) { return p_wrapped->_get_unix_permissions(p_file); }
+	static Error _wrapped_set_unix_permissions(FileAccess *p_wrapped, const String &p_file, UnixPermissionFlags p_permissions) { return p_wrapped->_set_unix_permissions(p_file, p_permissions); }
+	static bool _wrapped_get_hidden_attribute(FileAccess *p_wrapped, const String &p_file) { return p_wrapped->_get_hidden_attribute(p_file); }
+	static Error _wrapped_set_hidden_attribute(FileAccess *p_wrapped, const String &p_file, bool p_hidden) { return p_wrapped->_set_hidden_attribute(p_file, p_hidden); }
+	static bool _wrapped_get_read_only_attribute(FileAccess *p_wrapped, const String &p_file) { return p_wrapped->_get_read_only_attribute(p_file); }
+	static Error _wrapped_set_read_only_attribute(FileAccess *p_wrapped, const String &p_file, bool p_ro) { return p_wrapped->_set_read_only_attribute(p_file, p_ro); }
+
 	// "res://", "uid://" and "user://" to host paths for this accessor's access
 	// type; backslashes become slashes. Host accessors call it on every path.
 	virtual String resolve_path(const String &p_path) const;

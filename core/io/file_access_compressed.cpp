@@ -6,17 +6,6 @@
 
 namespace {
 
-// Reaches the protected metadata operations of the underlying file: a pointer
-// to a base member named through a derived class may be applied to any accessor.
-struct WrappedMetadata : FileAccess {
-	static UnixPermissionFlags get_unix_permissions(FileAccess *p_file, const String &p_path) { return (p_file->*(&WrappedMetadata::_get_unix_permissions))(p_path); }
-	static Error set_unix_permissions(FileAccess *p_file, const String &p_path, UnixPermissionFlags p_flags) { return (p_file->*(&WrappedMetadata::_set_unix_permissions))(p_path, p_flags); }
-	static bool get_hidden_attribute(FileAccess *p_file, const String &p_path) { return (p_file->*(&WrappedMetadata::_get_hidden_attribute))(p_path); }
-	static Error set_hidden_attribute(FileAccess *p_file, const String &p_path, bool p_hidden) { return (p_file->*(&WrappedMetadata::_set_hidden_attribute))(p_path, p_hidden); }
-	static bool get_read_only_attribute(FileAccess *p_file, const String &p_path) { return (p_file->*(&WrappedMetadata::_get_read_only_attribute))(p_path); }
-	static Error set_read_only_attribute(FileAccess *p_file, const String &p_path, bool p_ro) { return (p_file->*(&WrappedMetadata::_set_read_only_attribute))(p_path, p_ro); }
-};
-
 uint64_t _next_power_of_two(uint64_t p_value) {
 	uint64_t result = 1;
 	while (result < p_value) {
@@ -383,27 +372,27 @@ int64_t FileAccessCompressed::_get_size(const String &p_file) {
 }
 
 FileAccess::UnixPermissionFlags FileAccessCompressed::_get_unix_permissions(const String &p_file) {
-	return f.is_valid() ? WrappedMetadata::get_unix_permissions(f.ptr(), p_file) : UnixPermissionFlags(0);
+	return f.is_valid() ? _wrapped_get_unix_permissions(f.ptr(), p_file) : UnixPermissionFlags(0);
 }
 
 Error FileAccessCompressed::_set_unix_permissions(const String &p_file, UnixPermissionFlags p_permissions) {
-	return f.is_valid() ? WrappedMetadata::set_unix_permissions(f.ptr(), p_file, p_permissions) : FAILED;
+	return f.is_valid() ? _wrapped_set_unix_permissions(f.ptr(), p_file, p_permissions) : FAILED;
 }
 
 bool FileAccessCompressed::_get_hidden_attribute(const String &p_file) {
-	return f.is_valid() && WrappedMetadata::get_hidden_attribute(f.ptr(), p_file);
+	return f.is_valid() && _wrapped_get_hidden_attribute(f.ptr(), p_file);
 }
 
 Error FileAccessCompressed::_set_hidden_attribute(const String &p_file, bool p_hidden) {
-	return f.is_valid() ? WrappedMetadata::set_hidden_attribute(f.ptr(), p_file, p_hidden) : FAILED;
+	return f.is_valid() ? _wrapped_set_hidden_attribute(f.ptr(), p_file, p_hidden) : FAILED;
 }
 
 bool FileAccessCompressed::_get_read_only_attribute(const String &p_file) {
-	return f.is_valid() && WrappedMetadata::get_read_only_attribute(f.ptr(), p_file);
+	return f.is_valid() && _wrapped_get_read_only_attribute(f.ptr(), p_file);
 }
 
 Error FileAccessCompressed::_set_read_only_attribute(const String &p_file, bool p_ro) {
-	return f.is_valid() ? WrappedMetadata::set_read_only_attribute(f.ptr(), p_file, p_ro) : FAILED;
+	return f.is_valid() ? _wrapped_set_read_only_attribute(f.ptr(), p_file, p_ro) : FAILED;
 }
 
 FileAccessCompressed::~FileAccessCompressed() {

@@ -14,17 +14,6 @@ static CryptoCore::RandomGenerator *shared_rng = nullptr;
 
 namespace {
 
-// Reaches the protected metadata operations of the wrapped accessor: a pointer
-// to a base member named through a derived class may be applied to any accessor.
-struct WrappedMetadata : FileAccess {
-	static UnixPermissionFlags get_unix_permissions(FileAccess *p_file, const String &p_path) { return (p_file->*(&WrappedMetadata::_get_unix_permissions))(p_path); }
-	static Error set_unix_permissions(FileAccess *p_file, const String &p_path, UnixPermissionFlags p_flags) { return (p_file->*(&WrappedMetadata::_set_unix_permissions))(p_path, p_flags); }
-	static bool get_hidden_attribute(FileAccess *p_file, const String &p_path) { return (p_file->*(&WrappedMetadata::_get_hidden_attribute))(p_path); }
-	static Error set_hidden_attribute(FileAccess *p_file, const String &p_path, bool p_hidden) { return (p_file->*(&WrappedMetadata::_set_hidden_attribute))(p_path, p_hidden); }
-	static bool get_read_only_attribute(FileAccess *p_file, const String &p_path) { return (p_file->*(&WrappedMetadata::_get_read_only_attribute))(p_path); }
-	static Error set_read_only_attribute(FileAccess *p_file, const String &p_path, bool p_ro) { return (p_file->*(&WrappedMetadata::_set_read_only_attribute))(p_path, p_ro); }
-};
-
 uint64_t round_up_16(uint64_t p_length) {
 	return (p_length % 16) ? p_length + (16 - p_length % 16) : p_length;
 }
@@ -307,27 +296,27 @@ int64_t FileAccessEncrypted::_get_size(const String &p_file) {
 }
 
 FileAccess::UnixPermissionFlags FileAccessEncrypted::_get_unix_permissions(const String &p_file) {
-	return file.is_valid() ? WrappedMetadata::get_unix_permissions(file.ptr(), p_file) : UnixPermissionFlags(0);
+	return file.is_valid() ? _wrapped_get_unix_permissions(file.ptr(), p_file) : UnixPermissionFlags(0);
 }
 
 Error FileAccessEncrypted::_set_unix_permissions(const String &p_file, UnixPermissionFlags p_permissions) {
-	return file.is_valid() ? WrappedMetadata::set_unix_permissions(file.ptr(), p_file, p_permissions) : FAILED;
+	return file.is_valid() ? _wrapped_set_unix_permissions(file.ptr(), p_file, p_permissions) : FAILED;
 }
 
 bool FileAccessEncrypted::_get_hidden_attribute(const String &p_file) {
-	return file.is_valid() && WrappedMetadata::get_hidden_attribute(file.ptr(), p_file);
+	return file.is_valid() && _wrapped_get_hidden_attribute(file.ptr(), p_file);
 }
 
 Error FileAccessEncrypted::_set_hidden_attribute(const String &p_file, bool p_hidden) {
-	return file.is_valid() ? WrappedMetadata::set_hidden_attribute(file.ptr(), p_file, p_hidden) : FAILED;
+	return file.is_valid() ? _wrapped_set_hidden_attribute(file.ptr(), p_file, p_hidden) : FAILED;
 }
 
 bool FileAccessEncrypted::_get_read_only_attribute(const String &p_file) {
-	return file.is_valid() && WrappedMetadata::get_read_only_attribute(file.ptr(), p_file);
+	return file.is_valid() && _wrapped_get_read_only_attribute(file.ptr(), p_file);
 }
 
 Error FileAccessEncrypted::_set_read_only_attribute(const String &p_file, bool p_ro) {
-	return file.is_valid() ? WrappedMetadata::set_read_only_attribute(file.ptr(), p_file, p_ro) : FAILED;
+	return file.is_valid() ? _wrapped_set_read_only_attribute(file.ptr(), p_file, p_ro) : FAILED;
 }
 
 FileAccessEncrypted::~FileAccessEncrypted() {

@@ -203,15 +203,19 @@ Ref<Translation> TranslationDomain::get_translation_object(const String &p_local
 	return result;
 }
 
-StringName TranslationDomain::_get_message_from_translations(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
+// The answer of the best-fitting translation that answers at all: among equal
+// scores below an exact match the later translation wins; the first exact
+// match that answers ends the search.
+template <typename Lookup>
+static StringName best_answer(const TranslationDomain::TranslationSet &p_translations, const String &p_locale, Lookup p_lookup) {
 	StringName result;
 	int best_score = 0;
-	for (const Ref<Translation> &translation : translations) {
+	for (const Ref<Translation> &translation : p_translations) {
 		const int score = locale_score(p_locale, translation->get_locale());
 		if (score <= 0 || score < best_score) {
 			continue;
 		}
-		const StringName answer = translation->get_message(p_message, p_context);
+		const StringName answer = p_lookup(translation);
 		if (answer == StringName()) {
 			continue;
 		}
@@ -224,25 +228,16 @@ StringName TranslationDomain::_get_message_from_translations(const String &p_loc
 	return result;
 }
 
+StringName TranslationDomain::_get_message_from_translations(const String &p_locale, const StringName &p_message, const StringName &p_context) const {
+	return best_answer(translations, p_locale, [&](const Ref<Translation> &p_translation) {
+		return p_translation->get_message(p_message, p_context);
+	});
+}
+
 StringName TranslationDomain::_get_plural_message_from_translations(const String &p_locale, const StringName &p_message, const StringName &p_message_plural, int p_n, const StringName &p_context) const {
-	StringName result;
-	int best_score = 0;
-	for (const Ref<Translation> &translation : translations) {
-		const int score = locale_score(p_locale, translation->get_locale());
-		if (score <= 0 || score < best_score) {
-			continue;
-		}
-		const StringName answer = translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
-		if (answer == StringName()) {
-			continue;
-		}
-		result = answer;
-		if (score == 10) {
-			break;
-		}
-		best_score = score;
-	}
-	return result;
+	return best_answer(translations, p_locale, [&](const Ref<Translation> &p_translation) {
+		return p_translation->get_plural_message(p_message, p_message_plural, p_n, p_context);
+	});
 }
 
 void TranslationDomain::add_translation(const Ref<Translation> &p_translation) {

@@ -6,19 +6,13 @@
 #include "core/os/thread.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
+#include "fuzz/core/fuzz_core_setup.h"
 
 #include <cstdint>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static const bool ready = [] {
-		stderr_printing_enabled = false;
-		Thread::make_main_thread();
-		StringName::setup();
-		Variant::register_types();
-		return true;
-	}();
-	(void)ready;
+	fuzz_core_setup();
 	if (size < 4) {
 		return 0;
 	}

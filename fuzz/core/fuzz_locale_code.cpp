@@ -5,18 +5,12 @@
 #include "core/string/print_string.h"
 #include "core/string/translation_server.h"
 #include "core/variant/variant.h"
+#include "fuzz/core/fuzz_core_setup.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static const bool ready = [] {
-		stderr_printing_enabled = false;
-		Thread::make_main_thread();
-		StringName::setup();
-		Variant::register_types();
-		return true;
-	}();
-	(void)ready;
+	fuzz_core_setup();
 
 	// The comparison cache keeps every pair it has seen; a fresh server now and
 	// then keeps a long run's memory bounded.

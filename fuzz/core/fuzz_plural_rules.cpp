@@ -6,18 +6,12 @@
 #include "core/string/plural_rules.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
+#include "fuzz/core/fuzz_core_setup.h"
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static const bool ready = [] {
-		stderr_printing_enabled = false;
-		Thread::make_main_thread();
-		StringName::setup();
-		Variant::register_types();
-		return true;
-	}();
-	(void)ready;
+	fuzz_core_setup();
 
 	const int len = int(size > 4096 ? 4096 : size);
 	const String text = String::utf8(reinterpret_cast<const char *>(data), len);

@@ -6,6 +6,7 @@
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
 #include "core/variant/variant_parser.h"
+#include "fuzz/core/fuzz_core_setup.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,14 +29,7 @@ void check_round_trip(const Variant &p_value) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-	static const bool ready = [] {
-		stderr_printing_enabled = false;
-		Thread::make_main_thread();
-		StringName::setup();
-		Variant::register_types();
-		return true;
-	}();
-	(void)ready;
+	fuzz_core_setup();
 
 	// Values, one after another, from the decoded text.
 	{
