@@ -1,5 +1,6 @@
 #include "core/object/object.h"
 
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
 #include "core/object/method_bind.h"
@@ -987,6 +988,8 @@ void ObjectDB::cleanup() {
 	if (count > 0) {
 		WARN_PRINT(vformat("%d ObjectDB %s leaked at exit (run with `--verbose` for details).", count, count == 1 ? "instance was" : "instances were"));
 		if (is_print_verbose_enabled()) {
+			// Node paths are only known through the binding: the scene layer sits above this one.
+			MethodBind *node_get_path = ClassDB::get_method("Node", "get_path");
 			uint32_t seen = 0;
 			const uint32_t max = slot_max.load(std::memory_order_relaxed);
 			for (uint32_t i = 0; i < max && seen < count; i++) {
@@ -1000,7 +1003,20 @@ void ObjectDB::cleanup() {
 					id |= uint64_t(1) << VALIDATOR_BITS;
 				}
 				id = (id << SLOT_BITS) | uint64_t(i);
-				print_line("Leaked instance: " + String(object->get_class_name()) + ":" + uitos(id));
+
+				String extra;
+				const StringName class_name = object->get_class_name();
+				if (node_get_path != nullptr && ClassDB::is_parent_class(class_name, "Node")) {
+					Callable::CallError ce;
+					extra += " - Node path: " + String(node_get_path->call(object, nullptr, 0, ce));
+				}
+				if (const Resource *resource = Object::cast_to<Resource>(object)) {
+					extra += " - Resource path: " + resource->get_path();
+				}
+				if (const RefCounted *counted = Object::cast_to<RefCounted>(object)) {
+					extra += " - Reference count: " + itos(counted->get_reference_count());
+				}
+				print_line("Leaked instance: " + String(class_name) + ":" + uitos(id) + extra);
 			}
 		}
 		print_line("Hint: Leaked instances typically happen when nodes are removed from the scene tree (with `remove_child()`) but not freed (with `free()` or `queue_free()`).");

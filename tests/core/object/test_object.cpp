@@ -1,5 +1,6 @@
 #include "core/object/object.h"
 
+#include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/ref_counted.h"
 #include "core/os/thread.h"
@@ -7,9 +8,14 @@
 #include "core/string/translation_domain.h"
 #include "core/string/translation_server.h"
 #include "tests/core/error_capture.h"
+#include "tests/core/os/test_os.h"
 #include "tests/core/variant/variant_test_objects.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -576,6 +582,29 @@ TEST(ObjectCalls, ObjectMethodsAreFoundByTheirCompatibilityHash) {
 		EXPECT_NE(ClassDB::get_method_with_compatibility(StringName("Object"), StringName(c.name), c.hash), nullptr) << c.name;
 	}
 	memdelete(o);
+}
+
+TEST(ObjectDBDeathTest, VerboseCleanupNamesEachLeakedInstance) {
+	// The clean-up frees the process-wide table, so it runs in a child process;
+	// printed lines are sent to the error stream there to be matched.
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	EXPECT_EXIT(
+			{
+				dup2(STDERR_FILENO, STDOUT_FILENO);
+				TestOS os;
+				os.set_verbose_stdout(true);
+				Ref<Resource> resource;
+				resource.instantiate();
+				resource->set_path("res://leak.tres");
+				resource->reference(); // Never released.
+				Object *plain = memnew(Object);
+				(void)plain;
+				ObjectDB::cleanup();
+				fflush(stdout);
+				std::_Exit(0);
+			},
+			::testing::ExitedWithCode(0),
+			"ObjectDB instances were leaked at exit(.|\n)*Leaked instance: Resource:[0-9]+ - Resource path: res://leak.tres - Reference count: 2(.|\n)*Leaked instance: Object:[0-9]+\n(.|\n)*Hint: Leaked instances");
 }
 
 TEST(ObjectTranslation, UntranslatedMessagesPickSingularOrPlural) {
