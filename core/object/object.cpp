@@ -28,36 +28,6 @@ const StringName &free_name() {
 
 const String metadata_prefix("metadata/");
 
-// The named member of a value along a property path. Objects answer through
-// their own properties and dictionaries through their keys.
-Variant get_named_member(const Variant &p_value, const StringName &p_name, bool &r_valid) {
-	r_valid = false;
-	if (p_value.get_type() == Variant::OBJECT) {
-		const Object *object = p_value.get_validated_object();
-		return object ? object->get(p_name, &r_valid) : Variant();
-	}
-	if (p_value.get_type() == Variant::DICTIONARY) {
-		const Dictionary dict = p_value;
-		const Variant *member = dict.getptr(Variant(p_name));
-		r_valid = member != nullptr;
-		return member ? *member : Variant();
-	}
-	return Variant();
-}
-
-void set_named_member(Variant &p_value, const StringName &p_name, const Variant &p_member, bool &r_valid) {
-	r_valid = false;
-	if (p_value.get_type() == Variant::OBJECT) {
-		Object *object = p_value.get_validated_object();
-		if (object) {
-			object->set(p_name, p_member, &r_valid);
-		}
-	} else if (p_value.get_type() == Variant::DICTIONARY) {
-		Dictionary dict = p_value;
-		r_valid = dict.set(Variant(p_name), p_member);
-	}
-}
-
 } // namespace
 
 /* Type record and class set-up. */
@@ -465,14 +435,14 @@ void Object::set_indexed(const Vector<StringName> &p_names, const Variant &p_val
 	Vector<Variant> values;
 	values.push_back(get(p_names[0], &valid));
 	for (int i = 1; valid && i < p_names.size() - 1; i++) {
-		values.push_back(get_named_member(values[values.size() - 1], p_names[i], valid));
+		values.push_back(values[values.size() - 1].get_named(p_names[i], valid));
 	}
 	if (valid) {
 		values.push_back(p_value);
 		for (int i = p_names.size() - 1; valid && i > 0; i--) {
 			Variant inner = values[values.size() - 1];
 			values.remove_at(values.size() - 1);
-			set_named_member(values.write[values.size() - 1], p_names[i], inner, valid);
+			values.write[values.size() - 1].set_named(p_names[i], inner, valid);
 		}
 	}
 	if (valid) {
@@ -493,7 +463,7 @@ Variant Object::get_indexed(const Vector<StringName> &p_names, bool *r_valid) co
 	bool valid = false;
 	Variant current = get(p_names[0], &valid);
 	for (int i = 1; valid && i < p_names.size(); i++) {
-		current = get_named_member(current, p_names[i], valid);
+		current = current.get_named(p_names[i], valid);
 	}
 	if (r_valid) {
 		*r_valid = valid;

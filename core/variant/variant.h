@@ -250,6 +250,13 @@ public:
 	bool is_shared() const;
 	bool is_null() const;
 
+	// A named member of the value: a component of a vector, rectangle, colour,
+	// plane, quaternion, box or transform, a key of a dictionary, a property of
+	// an object. r_valid is false when the value has no such member (or the
+	// new value does not fit it); the value is then unchanged.
+	Variant get_named(const StringName &p_member, bool &r_valid) const;
+	void set_named(const StringName &p_member, const Variant &p_value, bool &r_valid);
+
 	// The held object when it still exists, else null (the id is resolved through
 	// the object database; a non-object Variant gives null).
 	Object *get_validated_object() const;

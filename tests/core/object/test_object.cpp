@@ -454,6 +454,21 @@ TEST_F(ObjectProperties, IndexedAccessWritesTheWholeValueBack) {
 	EXPECT_FALSE(valid);
 	c->set_indexed({ StringName("value"), StringName("x") }, 1, &valid);
 	EXPECT_FALSE(valid);
+
+	// Members of values inside the property: each level is updated on a copy
+	// and the property written back once.
+	Dictionary with_area;
+	with_area[Variant("area")] = Rect2(1, 2, 3, 4);
+	c->settings = with_area;
+	const Vector<StringName> deep = { StringName("settings"), StringName("area"), StringName("size"), StringName("x") };
+	EXPECT_EQ(c->get_indexed(deep, &valid), Variant(3.0));
+	EXPECT_TRUE(valid);
+	c->set_indexed(deep, 10, &valid);
+	EXPECT_TRUE(valid);
+	EXPECT_EQ(c->settings[Variant("area")], Variant(Rect2(1, 2, 10, 4)));
+	c->set_indexed({ StringName("settings"), StringName("area"), StringName("depth") }, 1, &valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(c->settings[Variant("area")], Variant(Rect2(1, 2, 10, 4)));
 }
 
 /* Calls by name. */

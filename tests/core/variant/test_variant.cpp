@@ -356,3 +356,66 @@ TEST(Variant, ObjectIdsAreResolvedThroughTheDatabase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(VariantMembers, ComponentsReadAndWriteByName) {
+	struct Case {
+		Variant value;
+		const char *member;
+		Variant expected;
+		Variant new_value;
+		Variant after;
+	};
+	const Case cases[] = {
+		{ Vector2(1, 2), "y", 2.0, 5, Vector2(1, 5) },
+		{ Vector3i(1, 2, 3), "z", 3, 7.9, Vector3i(1, 2, 7) },
+		{ Vector4(1, 2, 3, 4), "w", 4.0, 0.5, Vector4(1, 2, 3, 0.5) },
+		{ Quaternion(0, 0, 0, 1), "w", 1.0, 0.0, Quaternion(0, 0, 0, 0) },
+		{ Rect2(1, 2, 3, 4), "end", Vector2(4, 6), Vector2(10, 10), Rect2(1, 2, 9, 8) },
+		{ Rect2i(1, 2, 3, 4), "size", Vector2i(3, 4), Vector2i(5, 5), Rect2i(1, 2, 5, 5) },
+		{ AABB(Vector3(1, 1, 1), Vector3(2, 2, 2)), "end", Vector3(3, 3, 3), Vector3(4, 5, 6), AABB(Vector3(1, 1, 1), Vector3(3, 4, 5)) },
+		{ Plane(Vector3(0, 1, 0), 4), "y", 1.0, 0.5, Plane(Vector3(0, 0.5, 0), 4) },
+		{ Transform2D(), "origin", Vector2(), Vector2(3, 4), Transform2D(Vector2(1, 0), Vector2(0, 1), Vector2(3, 4)) },
+		{ Basis(), "y", Vector3(0, 1, 0), Vector3(0, 2, 0), Basis(1, 0, 0, 0, 2, 0, 0, 0, 1) },
+		{ Transform3D(), "origin", Vector3(), Vector3(1, 2, 3), Transform3D(Basis(), Vector3(1, 2, 3)) },
+		{ Color(1, 0, 0, 1), "g8", 0, 255, Color(1, 1, 0, 1) },
+	};
+	for (const Case &c : cases) {
+		SCOPED_TRACE(testing::Message() << Variant::get_type_name(c.value.get_type()).to_utf8().get_data() << "." << c.member);
+		bool valid = false;
+		EXPECT_EQ(c.value.get_named(c.member, valid), c.expected);
+		EXPECT_TRUE(valid);
+		Variant changed = c.value;
+		changed.set_named(c.member, c.new_value, valid);
+		EXPECT_TRUE(valid);
+		EXPECT_EQ(changed, c.after) << changed.stringify().to_utf8().get_data();
+	}
+}
+
+TEST(VariantMembers, UnknownMembersAndMisfitValuesChangeNothing) {
+	bool valid = true;
+	Variant v = Vector2(1, 2);
+	v.get_named("z", valid);
+	EXPECT_FALSE(valid);
+	v.set_named("x", "text", valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(v, Variant(Vector2(1, 2)));
+	Variant r = Rect2(1, 2, 3, 4);
+	r.set_named("size", Vector3(1, 1, 1), valid);
+	EXPECT_FALSE(valid);
+	EXPECT_EQ(r, Variant(Rect2(1, 2, 3, 4)));
+	Variant n = 5;
+	n.get_named("x", valid);
+	EXPECT_FALSE(valid);
+
+	Dictionary d;
+	d["k"] = 1;
+	Variant dv = d;
+	EXPECT_EQ(dv.get_named("k", valid), Variant(1));
+	EXPECT_TRUE(valid);
+	dv.get_named("missing", valid);
+	EXPECT_FALSE(valid);
+}
+
+} // namespace
