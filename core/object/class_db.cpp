@@ -1,8 +1,10 @@
 #include "core/object/class_db.h"
 
 #include "core/error/error_macros.h"
+#include "core/io/resource_loader.h"
 #include "core/object/method_bind.h"
 #include "core/object/ref_counted.h"
+#include "core/object/script_language.h"
 #include "core/os/mutex.h"
 
 #include <algorithm>
@@ -261,37 +263,60 @@ bool ClassDB::is_class_exposed(const StringName &p_class) {
 	return ti->exposed;
 }
 
+// The script of a global script class, loaded; null when the name is not one
+// or its script does not load.
+static Ref<Script> load_global_class_script(const StringName &p_class) {
+	return ResourceLoader::load(ScriptServer::get_global_class_path(p_class), "", ResourceFormatLoader::CACHE_MODE_REUSE);
+}
+
 bool ClassDB::can_instantiate(const StringName &p_class) {
-	Locker::Lock lock(Locker::STATE_READ);
-	ClassInfo *ti = classes.getptr(p_class);
-	if (!ti) {
-		// Global script classes are not known here: the script server is not
-		// part of this build of the class database.
-		ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
+	{
+		Locker::Lock lock(Locker::STATE_READ);
+		ClassInfo *ti = classes.getptr(p_class);
+		if (ti) {
+			return _can_instantiate(ti);
+		}
 	}
-	return _can_instantiate(ti);
+	// Loading the script may register classes: it runs outside the read scope.
+	if (ScriptServer::is_global_class(p_class)) {
+		const Ref<Script> script = load_global_class_script(p_class);
+		return script.is_valid() && script->is_valid() && !script->is_abstract();
+	}
+	ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
 }
 
 bool ClassDB::is_abstract(const StringName &p_class) {
-	Locker::Lock lock(Locker::STATE_READ);
-	ClassInfo *ti = classes.getptr(p_class);
-	if (!ti) {
-		ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
+	{
+		Locker::Lock lock(Locker::STATE_READ);
+		ClassInfo *ti = classes.getptr(p_class);
+		if (ti) {
+			if (ti->creation_func != nullptr) {
+				return false;
+			}
+			const ObjectOVExtension *extension = ti->ovextension;
+			return !extension || !(extension->create_instance3 || extension->create_instance2 || extension->create_instance);
+		}
 	}
-	if (ti->creation_func != nullptr) {
-		return false;
+	if (ScriptServer::is_global_class(p_class)) {
+		const Ref<Script> script = load_global_class_script(p_class);
+		return script.is_valid() && script->is_valid() && script->is_abstract();
 	}
-	const ObjectOVExtension *extension = ti->ovextension;
-	return !extension || !(extension->create_instance3 || extension->create_instance2 || extension->create_instance);
+	ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
 }
 
 bool ClassDB::is_virtual(const StringName &p_class) {
-	Locker::Lock lock(Locker::STATE_READ);
-	ClassInfo *ti = classes.getptr(p_class);
-	if (!ti) {
-		ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
+	{
+		Locker::Lock lock(Locker::STATE_READ);
+		ClassInfo *ti = classes.getptr(p_class);
+		if (ti) {
+			return _can_instantiate(ti) && ti->is_virtual;
+		}
 	}
-	return _can_instantiate(ti) && ti->is_virtual;
+	if (ScriptServer::is_global_class(p_class)) {
+		const Ref<Script> script = load_global_class_script(p_class);
+		return script.is_valid() && script->is_valid() && script->is_abstract();
+	}
+	ERR_FAIL_V_MSG(false, vformat("Cannot get class '%s'.", String(p_class)));
 }
 
 void ClassDB::add_resource_base_extension(const StringName &p_extension, const StringName &p_class) {

@@ -1,6 +1,8 @@
 #include "core/object/class_db.h"
 
+#include "core/io/resource_loader.h"
 #include "core/object/method_bind.h"
+#include "core/object/script_language.h"
 #include "tests/core/error_capture.h"
 #include "tests/core/object/class_db_test_classes.h"
 
@@ -63,6 +65,75 @@ TEST_F(ClassDBTest, RefusalsGiveTheirMessages) {
 	ASSERT_EQ(capture.count(), 1u);
 	EXPECT_EQ(capture.last().error, "Method/function failed. Returning: false");
 	EXPECT_EQ(capture.last().message, "Cannot get class 'ClassDBTestNowhere'.");
+}
+
+// A script whose validity and abstractness the test sets.
+class GlobalClassScript : public Script {
+	OVCLASS(GlobalClassScript, Script);
+
+public:
+	bool valid = true;
+	bool abstract = false;
+	bool is_valid() const override { return valid; }
+	bool is_abstract() const override { return abstract; }
+	bool inherits_script(const Ref<Script> &p_script) const override { return p_script.ptr() == this; }
+};
+
+// Answers every ".gcs" path with the script registered for it.
+class GlobalClassScriptLoader : public ResourceFormatLoader {
+	OVCLASS(GlobalClassScriptLoader, ResourceFormatLoader);
+
+public:
+	HashMap<String, Ref<GlobalClassScript>> scripts;
+
+	Ref<Resource> load(const String &p_path, const String &, Error *r_error, bool, float *, CacheMode) override {
+		const Ref<GlobalClassScript> *script = scripts.getptr(p_path);
+		if (r_error) {
+			*r_error = script ? OK : ERR_FILE_NOT_FOUND;
+		}
+		return script ? Ref<Resource>(*script) : Ref<Resource>();
+	}
+	void get_recognized_extensions(List<String> *p_extensions) const override { p_extensions->push_back("gcs"); }
+	bool handles_type(const String &) const override { return true; }
+	String get_resource_type(const String &p_path) const override { return p_path.get_extension() == "gcs" ? "Script" : ""; }
+};
+
+TEST_F(ClassDBTest, GlobalScriptClassesAnswerThroughTheirScripts) {
+	Ref<GlobalClassScriptLoader> loader;
+	loader.instantiate();
+	Ref<GlobalClassScript> concrete;
+	concrete.instantiate();
+	Ref<GlobalClassScript> abstract;
+	abstract.instantiate();
+	abstract->abstract = true;
+	loader->scripts["res://concrete.gcs"] = concrete;
+	loader->scripts["res://abstract.gcs"] = abstract;
+	ResourceLoader::add_resource_format_loader(loader);
+	ScriptServer::add_global_class("ClassDBTestGlobalConcrete", "RefCounted", "Test", "res://concrete.gcs", false, false);
+	ScriptServer::add_global_class("ClassDBTestGlobalAbstract", "RefCounted", "Test", "res://abstract.gcs", true, false);
+	ScriptServer::add_global_class("ClassDBTestGlobalMissing", "RefCounted", "Test", "res://missing.gcs", false, false);
+
+	{
+		ErrorCapture capture;
+		EXPECT_TRUE(ClassDB::can_instantiate("ClassDBTestGlobalConcrete"));
+		EXPECT_FALSE(ClassDB::is_abstract("ClassDBTestGlobalConcrete"));
+		EXPECT_FALSE(ClassDB::is_virtual("ClassDBTestGlobalConcrete"));
+		EXPECT_FALSE(ClassDB::can_instantiate("ClassDBTestGlobalAbstract"));
+		EXPECT_TRUE(ClassDB::is_abstract("ClassDBTestGlobalAbstract"));
+		EXPECT_TRUE(ClassDB::is_virtual("ClassDBTestGlobalAbstract"));
+		abstract->valid = false;
+		EXPECT_FALSE(ClassDB::is_abstract("ClassDBTestGlobalAbstract"));
+		// A script that does not load answers no to everything, without the
+		// unknown-class report.
+		EXPECT_FALSE(ClassDB::can_instantiate("ClassDBTestGlobalMissing"));
+		EXPECT_FALSE(ClassDB::is_abstract("ClassDBTestGlobalMissing"));
+		for (const CapturedReport &report : capture.reports()) {
+			EXPECT_EQ(report.message.find("Cannot get class"), std::string::npos) << report.message;
+		}
+	}
+
+	ScriptServer::global_classes_clear();
+	ResourceLoader::remove_resource_format_loader(loader);
 }
 
 TEST_F(ClassDBTest, CompatibilityNamesCreateTheReplacement) {
