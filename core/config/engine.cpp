@@ -1,5 +1,6 @@
 #include "core/config/engine.h"
 
+#include "core/config/engine_copyright.h"
 #include "core/error/error_macros.h"
 #include "core/string/print_string.h"
 #include "core/variant/variant.h"
@@ -232,21 +233,10 @@ const char *const DONORS_MEMBERS_TITANIUM[] = { nullptr };
 const char *const DONORS_MEMBERS_PLATINUM[] = { nullptr };
 const char *const DONORS_MEMBERS_GOLD[] = { nullptr };
 
-struct ComponentCopyrightPart {
-	const char *license;
-	const char *const *files;
-	const char *const *copyright_statements;
-};
-
-struct ComponentCopyright {
-	const char *name;
-	const ComponentCopyrightPart *parts;
-	int part_count;
-};
-
+const char ENGINE_LICENSE_NAME[] = "Expat";
 const char *const ENGINE_FILES[] = { "*", nullptr };
 const char *const ENGINE_COPYRIGHT[] = { "Orvane Engine contributors.", nullptr };
-const ComponentCopyrightPart ENGINE_PARTS[] = { { "Expat", ENGINE_FILES, ENGINE_COPYRIGHT } };
+const ComponentCopyrightPart ENGINE_PARTS[] = { { ENGINE_LICENSE_NAME, ENGINE_FILES, ENGINE_COPYRIGHT } };
 const ComponentCopyright COPYRIGHT_INFO[] = { { "Orvane Engine", ENGINE_PARTS, 1 } };
 
 const char ENGINE_LICENSE_TEXT[] =
@@ -271,15 +261,28 @@ const char ENGINE_LICENSE_TEXT[] =
 		"TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION WITH THE\n"
 		"SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n";
 
-const char *const LICENSE_NAMES[] = { "Expat" };
-const char *const LICENSE_BODIES[] = { ENGINE_LICENSE_TEXT };
-
 Array array_from_info(const char *const *p_names) {
 	Array array;
 	for (int i = 0; p_names[i] != nullptr; i++) {
 		array.push_back(String::utf8(p_names[i]));
 	}
 	return array;
+}
+
+Dictionary copyright_component_to_dict(const ComponentCopyright &p_component) {
+	Dictionary component_dict;
+	component_dict["name"] = String::utf8(p_component.name);
+	Array parts;
+	for (int i = 0; i < p_component.part_count; i++) {
+		const ComponentCopyrightPart &cp_part = p_component.parts[i];
+		Dictionary part_dict;
+		part_dict["files"] = array_from_info(cp_part.files);
+		part_dict["copyright"] = array_from_info(cp_part.copyright_statements);
+		part_dict["license"] = String::utf8(cp_part.license);
+		parts.push_back(part_dict);
+	}
+	component_dict["parts"] = parts;
+	return component_dict;
 }
 
 } // namespace
@@ -310,27 +313,23 @@ Array Engine::get_copyright_info() const {
 	Array components;
 	components.set_typed(Variant::DICTIONARY, StringName(), Variant());
 	for (const ComponentCopyright &cp_info : COPYRIGHT_INFO) {
-		Dictionary component_dict;
-		component_dict["name"] = String::utf8(cp_info.name);
-		Array parts;
-		for (int i = 0; i < cp_info.part_count; i++) {
-			const ComponentCopyrightPart &cp_part = cp_info.parts[i];
-			Dictionary part_dict;
-			part_dict["files"] = array_from_info(cp_part.files);
-			part_dict["copyright"] = array_from_info(cp_part.copyright_statements);
-			part_dict["license"] = String::utf8(cp_part.license);
-			parts.push_back(part_dict);
-		}
-		component_dict["parts"] = parts;
-		components.push_back(component_dict);
+		components.push_back(copyright_component_to_dict(cp_info));
+	}
+	for (int i = 0; i < THIRD_PARTY_COPYRIGHT_COUNT; i++) {
+		components.push_back(copyright_component_to_dict(THIRD_PARTY_COPYRIGHT_INFO[i]));
 	}
 	return components;
 }
 
 Dictionary Engine::get_license_info() const {
 	Dictionary licenses;
-	for (size_t i = 0; i < std::size(LICENSE_NAMES); i++) {
-		licenses[LICENSE_NAMES[i]] = String::utf8(LICENSE_BODIES[i]);
+	for (int i = 0; i < THIRD_PARTY_LICENSE_COUNT; i++) {
+		licenses[String::utf8(THIRD_PARTY_LICENSES[i].name)] = String::utf8(THIRD_PARTY_LICENSES[i].body);
+	}
+	// The engine's own licence is named by its identifier; a library under the
+	// same licence has already supplied the text without our copyright line.
+	if (!licenses.has(ENGINE_LICENSE_NAME)) {
+		licenses[ENGINE_LICENSE_NAME] = String::utf8(ENGINE_LICENSE_TEXT);
 	}
 	return licenses;
 }

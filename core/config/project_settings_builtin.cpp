@@ -4,7 +4,29 @@
 
 #include "core/config/project_settings.h"
 
+#include "core/input/input_map.h"
 #include "core/io/compression.h"
+
+// One setting per built-in input action, so that every project starts with
+// these actions and can replace any of them. Start-up creates the input map
+// before the registry; without one there is nothing to define.
+static void define_builtin_input_actions() {
+	InputMap *input_map = InputMap::get_singleton();
+	if (input_map == nullptr) {
+		return;
+	}
+	const HashMap<String, List<Ref<InputEvent>>> builtins = input_map->get_builtin_actions();
+	for (const KeyValue<String, List<Ref<InputEvent>>> &kv : builtins) {
+		Array events;
+		for (const Ref<InputEvent> &event : kv.value) {
+			events.push_back(event);
+		}
+		Dictionary action;
+		action["deadzone"] = Variant(InputMap::DEFAULT_TOGGLE_DEADZONE);
+		action["events"] = events;
+		_GLOBAL_DEF("input/" + kv.key, action, false, false, false, false);
+	}
+}
 
 void ProjectSettings::_define_builtin_settings() {
 	GLOBAL_DEF_BASIC("application/config/name", "");
@@ -61,6 +83,8 @@ void ProjectSettings::_define_builtin_settings() {
 	GLOBAL_DEF_RST(PropertyInfo(Variant::FLOAT, "audio/general/3d_panning_strength", PROPERTY_HINT_RANGE, "0,2,0.01"), 0.5f);
 	GLOBAL_DEF(PropertyInfo(Variant::INT, "audio/general/ios/session_category", PROPERTY_HINT_ENUM, "Ambient,Multi Route,Play and Record,Playback,Record,Solo Ambient"), 0);
 	GLOBAL_DEF("audio/general/ios/mix_with_others", false);
+
+	define_builtin_input_actions();
 
 	// Start-up defines these three later; their editor descriptions are in place first.
 	custom_property_infos["display/window/handheld/orientation"] = PropertyInfo(Variant::INT, "display/window/handheld/orientation", PROPERTY_HINT_ENUM, "Landscape,Portrait,Reverse Landscape,Reverse Portrait,Sensor Landscape,Sensor Portrait,Sensor");

@@ -1,5 +1,7 @@
 #include "core/debugger/debugger_marshalls.h"
 
+#include "core/error/error_macros.h"
+#include "core/io/marshalls.h"
 #include "core/object/object.h"
 #include "core/object/script_instance.h"
 #include "core/variant/variant.h"
@@ -33,6 +35,30 @@ Array DebuggerMarshalls::StackFrameList::serialize() const {
 		arr.push_back(frame.line);
 		arr.push_back(frame.func);
 	}
+	return arr;
+}
+
+Array DebuggerMarshalls::ScriptStackVariable::serialize(int p_max_size) const {
+	Variant var = value;
+	if (var.get_type() == Variant::OBJECT && var.get_validated_object() == nullptr) {
+		var = Variant();
+	}
+	Array arr;
+	arr.push_back(name);
+	arr.push_back(type);
+	arr.push_back(int(var.get_type()));
+
+	int len = 0;
+	const Error err = encode_variant(var, nullptr, len, false);
+	if (err != OK) {
+		ERR_PRINT("Failed to encode variant.");
+	}
+	if (err != OK || len > p_max_size) {
+		arr.push_back(Variant());
+	} else {
+		arr.push_back(var);
+	}
+	arr.push_back(value_class_name);
 	return arr;
 }
 

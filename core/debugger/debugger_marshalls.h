@@ -4,8 +4,7 @@
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 #include "core/variant/array.h"
-
-class Variant;
+#include "core/variant/variant.h"
 
 // Flat Array layouts of the debugger messages that carry script stacks. The peer
 // reads them by position, so the order of every element is fixed.
@@ -34,6 +33,26 @@ struct DebuggerMarshalls {
 		Vector<ScriptLanguage::StackInfo> frames;
 
 		Array serialize() const;
+	};
+
+	// One variable of a stack frame, or an evaluation result:
+	// [name, kind, value's type number, value or nil, class name].
+	struct ScriptStackVariable {
+		enum Kind {
+			KIND_LOCAL = 0,
+			KIND_MEMBER = 1,
+			KIND_GLOBAL = 2,
+			KIND_EVALUATION = 3,
+		};
+
+		String name;
+		Variant value;
+		int type = -1;
+		String value_class_name;
+
+		// A freed object becomes nil; a value whose encoding is larger than
+		// p_max_size is sent as nil.
+		Array serialize(int p_max_size = 1 << 20) const;
 	};
 
 	// The script's global class name when the value holds a live object whose

@@ -17,6 +17,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 const char *JSON::tk_name[TK_MAX] = {
 	"'{'",
 	"'}'",
@@ -60,6 +64,15 @@ static String json_string_from(const char32_t *p_chars, int p_len) {
 	String s;
 	s.append_utf32_unchecked(p_chars, p_len);
 	return s;
+}
+
+static _FORCE_INLINE_ bool json_text_is(const char32_t *p_chars, int p_len, const char *p_word) {
+	for (int i = 0; i < p_len; i++) {
+		if (p_word[i] == 0 || p_chars[i] != char32_t(uint8_t(p_word[i]))) {
+			return false;
+		}
+	}
+	return p_word[p_len] == 0;
 }
 
 // Reads the four hexadecimal digits at p_str; the text's terminator ends the
@@ -147,239 +160,390 @@ static int json_read_number(const char32_t *p_str, Variant &r_value) {
 	return len;
 }
 
-Error JSON::_get_token(const char32_t *p_str, int &r_index, int p_len, Token &r_token, int &r_line, String &r_err_str) {
-	if (p_len < 1) {
-		r_err_str = "Unknown error getting token";
+// The first index from p_index on that does not hold a space (indented text
+// is mostly spaces). Whole blocks are compared only where they end before the
+// terminator at p_len.
+static _FORCE_INLINE_ int json_skip_spaces(const char32_t *p_str, int p_index, int p_len) {
+#ifdef __SSE2__
+	const __m128i spaces = _mm_set1_epi32(' ');
+	while (p_index + 4 <= p_len) {
+		const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_str + p_index));
+		const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(block, spaces)));
+		if (mask != 0xF) {
+			return p_index + __builtin_ctz(~unsigned(mask));
+		}
+		p_index += 4;
+	}
+#else
+	(void)p_len;
+#endif
+	while (p_str[p_index] == ' ') {
+		p_index++;
+	}
+	return p_index;
+}
+
+// The first index from p_index on that holds a quote, a backslash, a line
+// break or the terminator: what ends the plain part of a string.
+static _FORCE_INLINE_ int json_skip_plain(const char32_t *p_str, int p_index, int p_len) {
+#ifdef __SSE2__
+	const __m128i quote = _mm_set1_epi32('"');
+	const __m128i backslash = _mm_set1_epi32('\\');
+	const __m128i line_break = _mm_set1_epi32('\n');
+	const __m128i zero = _mm_setzero_si128();
+	while (p_index + 4 <= p_len) {
+		const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_str + p_index));
+		const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(block, quote), _mm_cmpeq_epi32(block, backslash)),
+				_mm_or_si128(_mm_cmpeq_epi32(block, line_break), _mm_cmpeq_epi32(block, zero)));
+		const int mask = _mm_movemask_ps(_mm_castsi128_ps(hits));
+		if (mask != 0) {
+			return p_index + __builtin_ctz(unsigned(mask));
+		}
+		p_index += 4;
+	}
+#else
+	(void)p_len;
+#endif
+	while (true) {
+		const char32_t c = p_str[p_index];
+		if (c == '"' || c == '\\' || c == '\n' || c == 0) {
+			return p_index;
+		}
+		p_index++;
+	}
+}
+
+// Texts that recur in a document (keys above all) are made into a String once
+// and shared by every value that holds them: a String copies on write, so the
+// sharing cannot be seen through the values. Long texts are not worth a lookup,
+// and the table has a fixed size (it lives on the stack: a heap block of this
+// size would make the allocator tidy its free lists on every document), so a
+// document of unique texts costs little more than without it.
+class JSONStringCache {
+	struct Entry {
+		uint32_t hash = 0; // 0 marks a free slot.
+		String text;
+	};
+
+	static constexpr uint32_t SLOTS = 1024;
+	static constexpr uint32_t MAX_ENTRIES = SLOTS / 2;
+
+	Entry slots[SLOTS];
+	uint32_t used = 0;
+
+	// From the length and up to six code points (the first, middle and last
+	// pairs): recurring texts are found by the comparison that follows, and a
+	// hash over every code point would cost more than the lookup saves.
+	static _FORCE_INLINE_ uint32_t _hash(const char32_t *p_chars, int p_len) {
+		uint64_t h = uint64_t(p_len) * 0x9E3779B97F4A7C15ull;
+		if (p_len >= 2) {
+			uint64_t first, middle, last;
+			memcpy(&first, p_chars, sizeof(first));
+			memcpy(&middle, p_chars + (p_len - 2) / 2, sizeof(middle));
+			memcpy(&last, p_chars + p_len - 2, sizeof(last));
+			h ^= first * 0xC2B2AE3D27D4EB4Full;
+			h ^= middle * 0x165667B19E3779F9ull;
+			h ^= last * 0x27D4EB2F165667C5ull;
+		} else {
+			h ^= uint64_t(p_chars[0]) * 0xC2B2AE3D27D4EB4Full;
+		}
+		h ^= h >> 32;
+		return uint32_t(h) | 1;
+	}
+
+public:
+	static constexpr int MAX_LENGTH = 48;
+
+	// Sets r_value to the String of the code points.
+	void assign(Variant &r_value, const char32_t *p_chars, int p_len) {
+		if (p_len > MAX_LENGTH) {
+			r_value = json_string_from(p_chars, p_len);
+			return;
+		}
+		if (p_len == 0) {
+			r_value = String();
+			return;
+		}
+		const uint32_t hash = _hash(p_chars, p_len);
+		uint32_t idx = (hash >> 3) & (SLOTS - 1);
+		while (true) {
+			Entry &e = slots[idx];
+			if (e.hash == 0) {
+				break;
+			}
+			if (e.hash == hash && e.text.length() == p_len && memcmp(e.text.get_data(), p_chars, size_t(p_len) * sizeof(char32_t)) == 0) {
+				r_value = e.text;
+				return;
+			}
+			idx = (idx + 1) & (SLOTS - 1);
+		}
+		const String text = json_string_from(p_chars, p_len);
+		r_value = text;
+		if (used < MAX_ENTRIES) {
+			slots[idx].hash = hash;
+			slots[idx].text = text;
+			used++;
+		}
+	}
+};
+
+// One reading of one text. The values of an open array or object wait on one
+// shared stack until the closing bracket, and the container is then made at
+// its final size in one step.
+class JSON::Parser {
+	const char32_t *str = nullptr;
+	int len = 0;
+	int index = 0;
+
+	TokenType tk_type = TK_EOF;
+	// A string's or number's value.
+	Variant tk_value;
+	// Where an identifier stands in the text.
+	int tk_start = 0;
+	int tk_len = 0;
+
+	LocalVector<Variant> pending;
+	LocalVector<char32_t> unescaped;
+	JSONStringCache strings;
+
+	Error _read_escaped_string(int p_start);
+
+public:
+	int line = 0;
+	String &err_str;
+
+	Error get_token();
+	Error parse_value(Variant &r_value, int p_depth);
+	Error parse_array(Variant &r_value, int p_depth);
+	Error parse_object(Variant &r_value, int p_depth);
+
+	_FORCE_INLINE_ TokenType token_type() const { return tk_type; }
+	_FORCE_INLINE_ bool at_end() const { return index >= len; }
+
+	Parser(const String &p_text, String &r_err_str) :
+			str(p_text.get_data()), len(p_text.length()), err_str(r_err_str) {
+		pending.reserve(32);
+	}
+};
+
+// The rest of a string from the first backslash on; the text before it
+// starts at p_start.
+Error JSON::Parser::_read_escaped_string(int p_start) {
+	unescaped.clear();
+	for (int i = p_start; i < index; i++) {
+		unescaped.push_back(str[i]);
+	}
+	while (true) {
+		char32_t s = str[index];
+		if (s == 0) {
+			err_str = "Unterminated string";
+			return ERR_PARSE_ERROR;
+		}
+		if (s == '"') {
+			break;
+		}
+		if (s == '\\') {
+			index++;
+			const char32_t next = str[index];
+			char32_t res = 0;
+			switch (next) {
+				case 0:
+					err_str = "Unterminated string";
+					return ERR_PARSE_ERROR;
+				case '"':
+				case '\\':
+				case '/':
+					res = next;
+					break;
+				case 'b':
+					res = 8;
+					break;
+				case 'f':
+					res = 12;
+					break;
+				case 'n':
+					res = 10;
+					break;
+				case 'r':
+					res = 13;
+					break;
+				case 't':
+					res = 9;
+					break;
+				case 'u': {
+					Error err = json_read_hex4(str + index + 1, res, err_str);
+					if (err != OK) {
+						return err;
+					}
+					index += 4;
+					if (res >= 0xD800 && res <= 0xDBFF) {
+						// A lead surrogate must be followed directly by a trail.
+						if (str[index + 1] != '\\' || str[index + 2] != 'u') {
+							err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+							return ERR_PARSE_ERROR;
+						}
+						char32_t trail = 0;
+						err = json_read_hex4(str + index + 3, trail, err_str);
+						if (err != OK) {
+							return err;
+						}
+						if (trail < 0xDC00 || trail > 0xDFFF) {
+							err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
+							return ERR_PARSE_ERROR;
+						}
+						res = 0x10000 + ((res - 0xD800) << 10) + (trail - 0xDC00);
+						index += 6;
+					} else if (res >= 0xDC00 && res <= 0xDFFF) {
+						err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
+						return ERR_PARSE_ERROR;
+					} else if (res == 0) {
+						// A NUL inside a String would end it for every reader
+						// that stops at the terminator.
+						res = 0xFFFD;
+					}
+				} break;
+				default:
+					err_str = "Invalid escape sequence";
+					return ERR_PARSE_ERROR;
+			}
+			unescaped.push_back(res);
+		} else {
+			if (s == '\n') {
+				line++;
+			}
+			unescaped.push_back(s);
+		}
+		index++;
+	}
+	tk_type = TK_STRING;
+	strings.assign(tk_value, unescaped.ptr(), int(unescaped.size()));
+	index++;
+	return OK;
+}
+
+Error JSON::Parser::get_token() {
+	if (len < 1) {
+		err_str = "Unknown error getting token";
 		return ERR_PARSE_ERROR;
 	}
 
-	// Every scan below stops at the text's terminating NUL, which lies at p_len.
+	// Every scan below stops at the text's terminating NUL, which lies at len.
 	while (true) {
-		char32_t c = p_str[r_index];
+		char32_t c = str[index];
 		// Blanks between tokens, the most frequent characters of indented text.
 		while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
 			if (c == '\n') {
-				r_line++;
+				line++;
+			} else if (c == ' ') {
+				index = json_skip_spaces(str, index, len);
+				c = str[index];
+				continue;
 			}
-			c = p_str[++r_index];
+			c = str[++index];
 		}
 		switch (c) {
 			case 0:
-				r_token.type = TK_EOF;
-				r_token.value = Variant();
+				tk_type = TK_EOF;
 				return OK;
-			case '\n':
-				r_line++;
-				r_index++;
-				break;
 			case '{':
-				r_token.type = TK_CURLY_BRACKET_OPEN;
-				r_token.value = Variant();
-				r_index++;
+				tk_type = TK_CURLY_BRACKET_OPEN;
+				index++;
 				return OK;
 			case '}':
-				r_token.type = TK_CURLY_BRACKET_CLOSE;
-				r_token.value = Variant();
-				r_index++;
+				tk_type = TK_CURLY_BRACKET_CLOSE;
+				index++;
 				return OK;
 			case '[':
-				r_token.type = TK_BRACKET_OPEN;
-				r_token.value = Variant();
-				r_index++;
+				tk_type = TK_BRACKET_OPEN;
+				index++;
 				return OK;
 			case ']':
-				r_token.type = TK_BRACKET_CLOSE;
-				r_token.value = Variant();
-				r_index++;
+				tk_type = TK_BRACKET_CLOSE;
+				index++;
 				return OK;
 			case ':':
-				r_token.type = TK_COLON;
-				r_token.value = Variant();
-				r_index++;
+				tk_type = TK_COLON;
+				index++;
 				return OK;
 			case ',':
-				r_token.type = TK_COMMA;
-				r_token.value = Variant();
-				r_index++;
+				tk_type = TK_COMMA;
+				index++;
 				return OK;
 			case '"': {
-				r_index++;
-				const int start = r_index;
-				// Plain strings (no escapes) are copied in one piece.
+				index++;
+				const int start = index;
+				// Plain strings (no escapes) are taken from the text in one piece.
 				while (true) {
-					const char32_t s = p_str[r_index];
+					index = json_skip_plain(str, index, len);
+					const char32_t s = str[index];
 					if (s == '"') {
-						r_token.type = TK_STRING;
-						r_token.value = json_string_from(p_str + start, r_index - start);
-						r_index++;
+						tk_type = TK_STRING;
+						strings.assign(tk_value, str + start, index - start);
+						index++;
 						return OK;
 					}
 					if (s == 0) {
-						r_err_str = "Unterminated string";
+						err_str = "Unterminated string";
 						return ERR_PARSE_ERROR;
 					}
 					if (s == '\\') {
 						break;
 					}
 					if (s == '\n') {
-						r_line++;
+						line++;
 					}
-					r_index++;
+					index++;
 				}
-
-				LocalVector<char32_t> buffer;
-				buffer.reserve(uint32_t(r_index - start + 16));
-				for (int i = start; i < r_index; i++) {
-					buffer.push_back(p_str[i]);
-				}
-				while (true) {
-					char32_t s = p_str[r_index];
-					if (s == 0) {
-						r_err_str = "Unterminated string";
-						return ERR_PARSE_ERROR;
-					}
-					if (s == '"') {
-						break;
-					}
-					if (s == '\\') {
-						r_index++;
-						const char32_t next = p_str[r_index];
-						char32_t res = 0;
-						switch (next) {
-							case 0:
-								r_err_str = "Unterminated string";
-								return ERR_PARSE_ERROR;
-							case '"':
-							case '\\':
-							case '/':
-								res = next;
-								break;
-							case 'b':
-								res = 8;
-								break;
-							case 'f':
-								res = 12;
-								break;
-							case 'n':
-								res = 10;
-								break;
-							case 'r':
-								res = 13;
-								break;
-							case 't':
-								res = 9;
-								break;
-							case 'u': {
-								Error err = json_read_hex4(p_str + r_index + 1, res, r_err_str);
-								if (err != OK) {
-									return err;
-								}
-								r_index += 4;
-								if (res >= 0xD800 && res <= 0xDBFF) {
-									// A lead surrogate must be followed directly by a trail.
-									if (p_str[r_index + 1] != '\\' || p_str[r_index + 2] != 'u') {
-										r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-										return ERR_PARSE_ERROR;
-									}
-									char32_t trail = 0;
-									err = json_read_hex4(p_str + r_index + 3, trail, r_err_str);
-									if (err != OK) {
-										return err;
-									}
-									if (trail < 0xDC00 || trail > 0xDFFF) {
-										r_err_str = "Invalid UTF-16 sequence in string, unpaired lead surrogate";
-										return ERR_PARSE_ERROR;
-									}
-									res = 0x10000 + ((res - 0xD800) << 10) + (trail - 0xDC00);
-									r_index += 6;
-								} else if (res >= 0xDC00 && res <= 0xDFFF) {
-									r_err_str = "Invalid UTF-16 sequence in string, unpaired trail surrogate";
-									return ERR_PARSE_ERROR;
-								} else if (res == 0) {
-									// A NUL inside a String would end it for every reader
-									// that stops at the terminator.
-									res = 0xFFFD;
-								}
-							} break;
-							default:
-								r_err_str = "Invalid escape sequence";
-								return ERR_PARSE_ERROR;
-						}
-						buffer.push_back(res);
-					} else {
-						if (s == '\n') {
-							r_line++;
-						}
-						buffer.push_back(s);
-					}
-					r_index++;
-				}
-				r_token.type = TK_STRING;
-				r_token.value = json_string_from(buffer.ptr(), int(buffer.size()));
-				r_index++;
-				return OK;
+				return _read_escaped_string(start);
 			}
 			default:
 				if (c <= 32) {
-					r_index++;
+					index++;
 					break;
 				}
 				if (c == '-' || json_is_digit(c)) {
-					const int consumed = json_read_number(p_str + r_index, r_token.value);
-					r_index += consumed;
-					r_token.type = TK_NUMBER;
+					index += json_read_number(str + index, tk_value);
+					tk_type = TK_NUMBER;
 					return OK;
 				}
 				if (json_is_ascii_letter(c)) {
-					const int start = r_index;
-					while (json_is_ascii_letter(p_str[r_index])) {
-						r_index++;
+					tk_start = index;
+					while (json_is_ascii_letter(str[index])) {
+						index++;
 					}
-					r_token.type = TK_IDENTIFIER;
-					r_token.value = json_string_from(p_str + start, r_index - start);
+					tk_len = index - tk_start;
+					tk_type = TK_IDENTIFIER;
 					return OK;
 				}
-				r_err_str = "Unexpected character";
+				err_str = "Unexpected character";
 				return ERR_PARSE_ERROR;
 		}
 	}
 }
 
-Error JSON::_parse_value(Variant &r_value, Token &p_token, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
+// Reads the value that starts with the current token. r_value is set only
+// when the whole value was read.
+Error JSON::Parser::parse_value(Variant &r_value, int p_depth) {
 	if (p_depth > Variant::MAX_RECURSION_DEPTH) {
-		r_err_str = "JSON structure is too deep";
+		err_str = "JSON structure is too deep";
 		return ERR_OUT_OF_MEMORY;
 	}
 
-	switch (p_token.type) {
-		case TK_CURLY_BRACKET_OPEN: {
-			Dictionary d;
-			Error err = _parse_object(d, p_str, r_index, p_len, r_line, p_depth + 1, r_err_str);
-			if (err != OK) {
-				return err;
-			}
-			r_value = d;
-			return OK;
-		}
-		case TK_BRACKET_OPEN: {
-			Array a;
-			Error err = _parse_array(a, p_str, r_index, p_len, r_line, p_depth + 1, r_err_str);
-			if (err != OK) {
-				return err;
-			}
-			r_value = a;
-			return OK;
-		}
+	switch (tk_type) {
+		case TK_CURLY_BRACKET_OPEN:
+			return parse_object(r_value, p_depth + 1);
+		case TK_BRACKET_OPEN:
+			return parse_array(r_value, p_depth + 1);
 		case TK_IDENTIFIER: {
-			const String id = p_token.value;
-			if (id == "true") {
+			const char32_t *id = str + tk_start;
+			if (json_text_is(id, tk_len, "true")) {
 				r_value = true;
-			} else if (id == "false") {
+			} else if (json_text_is(id, tk_len, "false")) {
 				r_value = false;
-			} else if (id == "null") {
+			} else if (json_text_is(id, tk_len, "null")) {
 				r_value = Variant();
 			} else {
-				r_err_str = vformat("Expected 'true', 'false', or 'null', got '%s'", id);
+				err_str = vformat("Expected 'true', 'false', or 'null', got '%s'", json_string_from(id, tk_len));
 				return ERR_PARSE_ERROR;
 			}
 			return OK;
@@ -387,136 +551,158 @@ Error JSON::_parse_value(Variant &r_value, Token &p_token, const char32_t *p_str
 		case TK_STRING:
 		case TK_NUMBER:
 			// The token is spent: its value moves on without a count change.
-			r_value = std::move(p_token.value);
+			r_value = std::move(tk_value);
 			return OK;
 		default:
-			r_err_str = vformat("Expected value, got '%s'", String(tk_name[p_token.type]));
+			err_str = vformat("Expected value, got '%s'", String(tk_name[tk_type]));
 			return ERR_PARSE_ERROR;
 	}
 }
 
-Error JSON::_parse_array(Array &r_array, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
-	Token token;
+Error JSON::Parser::parse_array(Variant &r_value, int p_depth) {
+	const uint32_t base = pending.size();
 	bool need_comma = false;
 
-	while (r_index < p_len) {
-		Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+	while (index < len) {
+		Error err = get_token();
 		if (err != OK) {
 			return err;
 		}
 
-		if (token.type == TK_BRACKET_CLOSE) {
+		if (tk_type == TK_BRACKET_CLOSE) {
+			Array array;
+			const int count = int(pending.size() - base);
+			if (count > 0) {
+				array.resize(count);
+				for (int i = 0; i < count; i++) {
+					array[i] = std::move(pending[base + uint32_t(i)]);
+				}
+				pending.resize(base);
+			}
+			r_value = array;
 			return OK;
 		}
 
 		if (need_comma) {
-			if (token.type != TK_COMMA) {
-				r_err_str = "Expected ','";
+			if (tk_type != TK_COMMA) {
+				err_str = "Expected ','";
 				return ERR_PARSE_ERROR;
 			}
 			need_comma = false;
 			continue;
 		}
 
+		// Read into a local: the nested values grow the pending stack.
 		Variant v;
-		err = _parse_value(v, token, p_str, r_index, p_len, r_line, p_depth, r_err_str);
+		err = parse_value(v, p_depth);
 		if (err != OK) {
 			return err;
 		}
-		r_array.push_back(v);
+		pending.push_back(std::move(v));
 		need_comma = true;
 	}
 
-	r_err_str = "Expected ']'";
+	err_str = "Expected ']'";
 	return ERR_PARSE_ERROR;
 }
 
-Error JSON::_parse_object(Dictionary &r_object, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str) {
+// Keys and values wait on the pending stack in turns.
+Error JSON::Parser::parse_object(Variant &r_value, int p_depth) {
+	const uint32_t base = pending.size();
 	bool at_key = true;
-	String key;
-	Token token;
 	bool need_comma = false;
 
-	while (r_index < p_len) {
+	while (index < len) {
 		if (at_key) {
-			Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+			Error err = get_token();
 			if (err != OK) {
 				return err;
 			}
 
-			if (token.type == TK_CURLY_BRACKET_CLOSE) {
+			if (tk_type == TK_CURLY_BRACKET_CLOSE) {
+				Dictionary object;
+				const uint32_t count = pending.size() - base;
+				if (count > 0) {
+					// Past the smallest table, room for every pair at once saves
+					// the rehashes of growing one pair at a time.
+					const uint32_t pairs = count / 2;
+					if (pairs > 12) {
+						object.reserve(int(pairs + pairs / 3 + 1));
+					}
+					for (uint32_t i = base; i < pending.size(); i += 2) {
+						object.set_moved(pending[i], std::move(pending[i + 1]));
+					}
+					pending.resize(base);
+				}
+				r_value = object;
 				return OK;
 			}
 
 			if (need_comma) {
-				if (token.type != TK_COMMA) {
-					r_err_str = "Expected '}' or ','";
+				if (tk_type != TK_COMMA) {
+					err_str = "Expected '}' or ','";
 					return ERR_PARSE_ERROR;
 				}
 				need_comma = false;
 				continue;
 			}
 
-			if (token.type != TK_STRING) {
-				r_err_str = "Expected key";
+			if (tk_type != TK_STRING) {
+				err_str = "Expected key";
 				return ERR_PARSE_ERROR;
 			}
 
-			key = token.value;
-			err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+			pending.push_back(std::move(tk_value));
+			err = get_token();
 			if (err != OK) {
 				return err;
 			}
-			if (token.type != TK_COLON) {
-				r_err_str = "Expected ':'";
+			if (tk_type != TK_COLON) {
+				err_str = "Expected ':'";
 				return ERR_PARSE_ERROR;
 			}
 			at_key = false;
 		} else {
-			Error err = _get_token(p_str, r_index, p_len, token, r_line, r_err_str);
+			Error err = get_token();
 			if (err != OK) {
 				return err;
 			}
 
 			Variant v;
-			err = _parse_value(v, token, p_str, r_index, p_len, r_line, p_depth, r_err_str);
+			err = parse_value(v, p_depth);
 			if (err != OK) {
 				return err;
 			}
-			r_object[key] = std::move(v);
+			pending.push_back(std::move(v));
 			need_comma = true;
 			at_key = true;
 		}
 	}
 
-	r_err_str = "Expected '}'";
+	err_str = "Expected '}'";
 	return ERR_PARSE_ERROR;
 }
 
 Error JSON::_parse_text(const String &p_text, Variant &r_value, String &r_err_str, int &r_err_line) {
-	const char32_t *str = p_text.get_data();
-	const int len = p_text.length();
-	int idx = 0;
-	r_err_line = 0;
+	Parser parser(p_text, r_err_str);
 
-	Token token;
-	Error err = _get_token(str, idx, len, token, r_err_line, r_err_str);
-	if (err != OK) {
-		return err;
+	Error err = parser.get_token();
+	if (err == OK) {
+		err = parser.parse_value(r_value, 0);
 	}
 
-	err = _parse_value(r_value, token, str, idx, len, r_err_line, 0, r_err_str);
-
 	// Nothing but blanks may follow the document.
-	if (err == OK && idx < len) {
-		err = _get_token(str, idx, len, token, r_err_line, r_err_str);
-		if (err != OK || token.type != TK_EOF) {
+	if (err == OK && !parser.at_end()) {
+		err = parser.get_token();
+		if (err != OK || parser.token_type() != TK_EOF) {
 			r_err_str = "Expected 'EOF'";
+			r_err_line = parser.line;
 			r_value = Variant();
 			return ERR_PARSE_ERROR;
 		}
 	}
 
+	r_err_line = parser.line;
 	return err;
 }
 
@@ -548,18 +734,52 @@ Variant JSON::parse_string(const String &p_json_string) {
 /*  Writing.                                                             */
 /*************************************************************************/
 
-// The text being written, as code points; made into one String at the end.
+// The text being written, as code points straight into the String that is
+// handed back: no piece of it is a String of its own.
 class JSON::Writer {
-public:
-	LocalVector<char32_t> buffer;
+	String text;
+	char32_t *base = nullptr;
+	int used = 0;
+	int room = 0;
 
-	_FORCE_INLINE_ void put(char32_t p_char) { buffer.push_back(p_char); }
+	_NO_INLINE_ void _grow(int p_more) {
+		int64_t wanted = MAX<int64_t>(int64_t(room) * 2, 4096);
+		wanted = MAX<int64_t>(wanted, int64_t(used) + p_more);
+		// The whole text must stay within a String's length.
+		CRASH_COND_MSG(wanted >= int64_t(INT32_MAX), "JSON text too long.");
+		const Error err = text.resize(int(wanted) + 1);
+		CRASH_COND_MSG(err != OK, "Out of memory");
+		base = text.ptrw();
+		room = int(wanted);
+	}
+
+public:
+	// Room for p_count more code points: write them from the returned position,
+	// then hand the position after the last one to end_write.
+	_FORCE_INLINE_ char32_t *begin_write(int p_count) {
+		if (unlikely(p_count > room - used)) {
+			_grow(p_count);
+		}
+		return base + used;
+	}
+	_FORCE_INLINE_ void end_write(const char32_t *p_end) { used = int(p_end - base); }
+
+	_FORCE_INLINE_ void put(char32_t p_char) {
+		char32_t *w = begin_write(1);
+		*w = p_char;
+		used++;
+	}
+
+	_FORCE_INLINE_ void put_ascii(const char *p_text, int p_len) {
+		char32_t *w = begin_write(p_len);
+		for (int i = 0; i < p_len; i++) {
+			w[i] = char32_t(uint8_t(p_text[i]));
+		}
+		used += p_len;
+	}
 
 	void put_ascii(const char *p_text) {
-		while (*p_text) {
-			buffer.push_back(char32_t(uint8_t(*p_text)));
-			p_text++;
-		}
+		put_ascii(p_text, int(strlen(p_text)));
 	}
 
 	void put(const String &p_text) {
@@ -567,9 +787,9 @@ public:
 		if (len == 0) {
 			return;
 		}
-		const uint32_t old = buffer.size();
-		buffer.resize(old + uint32_t(len));
-		memcpy(buffer.ptr() + old, p_text.ptr(), size_t(len) * sizeof(char32_t));
+		char32_t *w = begin_write(len);
+		memcpy(w, p_text.ptr(), size_t(len) * sizeof(char32_t));
+		used += len;
 	}
 
 	void put_repeated(const String &p_text, int p_count) {
@@ -580,63 +800,91 @@ public:
 
 	// A JSON string of the text, escaped as String::json_escape does.
 	void put_quoted(const String &p_text) {
-		put('"');
 		const char32_t *s = p_text.get_data();
 		const int len = p_text.length();
+		// Each code point takes two places at most.
+		char32_t *w = begin_write(len * 2 + 2);
+		*w++ = '"';
 		for (int i = 0; i < len; i++) {
 			const char32_t c = s[i];
+			if (likely(c > '"' && c != '\\')) {
+				*w++ = c;
+				continue;
+			}
 			switch (c) {
 				case '\\':
-					put('\\');
-					put('\\');
+					*w++ = '\\';
+					*w++ = '\\';
 					break;
 				case 8:
-					put('\\');
-					put('b');
+					*w++ = '\\';
+					*w++ = 'b';
 					break;
 				case 12:
-					put('\\');
-					put('f');
+					*w++ = '\\';
+					*w++ = 'f';
 					break;
 				case 10:
-					put('\\');
-					put('n');
+					*w++ = '\\';
+					*w++ = 'n';
 					break;
 				case 13:
-					put('\\');
-					put('r');
+					*w++ = '\\';
+					*w++ = 'r';
 					break;
 				case 9:
-					put('\\');
-					put('t');
+					*w++ = '\\';
+					*w++ = 't';
 					break;
 				case 11:
-					put('\\');
-					put('v');
+					*w++ = '\\';
+					*w++ = 'v';
 					break;
 				case '"':
-					put('\\');
-					put('"');
+					*w++ = '\\';
+					*w++ = '"';
 					break;
 				default:
-					put(c);
+					*w++ = c;
 					break;
 			}
 		}
-		put('"');
+		*w++ = '"';
+		end_write(w);
 	}
 
-	String result() const {
-		String s;
-		s.append_utf32_unchecked(buffer.ptr(), int(buffer.size()));
-		return s;
+	void put_int(int64_t p_value) {
+		char digits[24];
+		const std::to_chars_result res = std::to_chars(digits, digits + sizeof(digits), p_value);
+		put_ascii(digits, int(res.ptr - digits));
+	}
+
+	String result() {
+		if (used == 0) {
+			return String();
+		}
+		text.resize(used + 1);
+		base = nullptr;
+		room = 0;
+		used = 0;
+		return std::move(text);
 	}
 };
 
 // Printed once in the life of the process, for the first NaN written.
 static std::atomic<bool> json_nan_warned{ false };
 
-void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, HashSet<const void *> &p_markers, bool p_full_precision) {
+// Whether an identity is on the path from the root to the value being written.
+static _FORCE_INLINE_ bool json_on_path(const LocalVector<const void *> &p_path, const void *p_id) {
+	for (const void *id : p_path) {
+		if (id == p_id) {
+			return true;
+		}
+	}
+	return false;
+}
+
+void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, LocalVector<const void *> &p_path, bool p_full_precision) {
 	if (p_cur_indent > Variant::MAX_RECURSION_DEPTH) {
 		r_writer.put_ascii("...");
 		ERR_FAIL_MSG("JSON structure is too deep. Bailing.");
@@ -646,18 +894,22 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 
 	switch (p_var.get_type()) {
 		case Variant::NIL:
-			r_writer.put_ascii("null");
+			r_writer.put_ascii("null", 4);
 			return;
 		case Variant::BOOL:
-			r_writer.put_ascii(p_var.operator bool() ? "true" : "false");
+			if (p_var.operator bool()) {
+				r_writer.put_ascii("true", 4);
+			} else {
+				r_writer.put_ascii("false", 5);
+			}
 			return;
 		case Variant::INT:
-			r_writer.put(itos(p_var.operator int64_t()));
+			r_writer.put_int(VariantInternal::get_int(p_var));
 			return;
 		case Variant::FLOAT: {
-			const double num = p_var.operator double();
+			const double num = VariantInternal::get_float(p_var);
 			if (num == 0) {
-				r_writer.put_ascii("0.0");
+				r_writer.put_ascii("0.0", 3);
 				return;
 			}
 			if (std::isinf(num)) {
@@ -668,14 +920,22 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 				if (!json_nan_warned.exchange(true)) {
 					WARN_PRINT("`NaN` (\"Not a Number\") found in argument passed to JSON.stringify(). `NaN` cannot be represented in JSON, so the value has been replaced with `null`. This warning will not be printed for any later NaN occurrences.");
 				}
-				r_writer.put_ascii("null");
+				r_writer.put_ascii("null", 4);
 				return;
 			}
 			if (p_full_precision) {
+				// A whole number below 10^15 is exact in a double, and its shortest
+				// text is its integer digits (the form String::num_scientific
+				// gives it, without exponent up to 15 digits).
+				if (std::fabs(num) < 1e15 && num == std::trunc(num)) {
+					r_writer.put_int(int64_t(num));
+					r_writer.put_ascii(".0", 2);
+					return;
+				}
 				const String text = String::num_scientific(num);
 				r_writer.put(text);
 				if (text.find_char('.') < 0 && text.find_char('e') < 0) {
-					r_writer.put_ascii(".0");
+					r_writer.put_ascii(".0", 2);
 				}
 				return;
 			}
@@ -684,14 +944,16 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 			return;
 		}
 		case Variant::DICTIONARY: {
-			const Dictionary d = p_var;
+			// A handle of its own keeps the pairs alive while values that are
+			// objects run their text conversion.
+			const Dictionary d = VariantInternal::get<Dictionary>(p_var);
 			const void *id = d.id();
-			if (p_markers.has(id)) {
+			if (json_on_path(p_path, id)) {
 				r_writer.put_ascii("\"{...}\"");
 				ERR_FAIL_MSG("Converting circular structure to JSON.");
 			}
 			if (d.is_empty()) {
-				r_writer.put_ascii("{}");
+				r_writer.put_ascii("{}", 2);
 				return;
 			}
 
@@ -699,7 +961,7 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 			if (indented) {
 				r_writer.put('\n');
 			}
-			p_markers.insert(id);
+			p_path.push_back(id);
 
 			bool first = true;
 			auto write_pair = [&](const Variant &p_key, const Variant &p_value) {
@@ -710,7 +972,9 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 					}
 				}
 				first = false;
-				r_writer.put_repeated(p_indent, p_cur_indent + 1);
+				if (indented) {
+					r_writer.put_repeated(p_indent, p_cur_indent + 1);
+				}
 				if (p_key.get_type() == Variant::STRING) {
 					r_writer.put_quoted(VariantInternal::get<String>(p_key));
 				} else {
@@ -720,7 +984,7 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 				if (indented) {
 					r_writer.put(' ');
 				}
-				_stringify(r_writer, p_value, p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+				_stringify(r_writer, p_value, p_indent, p_cur_indent + 1, p_sort_keys, p_path, p_full_precision);
 			};
 
 			if (p_sort_keys) {
@@ -739,10 +1003,10 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 
 			if (indented) {
 				r_writer.put('\n');
+				r_writer.put_repeated(p_indent, p_cur_indent);
 			}
-			r_writer.put_repeated(p_indent, p_cur_indent);
 			r_writer.put('}');
-			p_markers.erase(id);
+			p_path.remove_at(p_path.size() - 1);
 			return;
 		}
 		case Variant::ARRAY:
@@ -751,15 +1015,15 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 		case Variant::PACKED_FLOAT32_ARRAY:
 		case Variant::PACKED_FLOAT64_ARRAY:
 		case Variant::PACKED_STRING_ARRAY: {
-			const Array a = p_var;
+			const Array a = p_var.get_type() == Variant::ARRAY ? VariantInternal::get<Array>(p_var) : p_var.operator Array();
 			if (a.is_empty()) {
-				r_writer.put_ascii("[]");
+				r_writer.put_ascii("[]", 2);
 				return;
 			}
 			// The element storage identifies the array: an array on the current
 			// path that holds itself shows up with the same storage again.
 			const void *id = a.element_view().ptr();
-			if (p_markers.has(id)) {
+			if (json_on_path(p_path, id)) {
 				r_writer.put_ascii("\"[...]\"");
 				ERR_FAIL_MSG("Converting circular structure to JSON.");
 			}
@@ -768,7 +1032,7 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 			if (indented) {
 				r_writer.put('\n');
 			}
-			p_markers.insert(id);
+			p_path.push_back(id);
 
 			const int size = a.size();
 			for (int i = 0; i < size; i++) {
@@ -778,16 +1042,18 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 						r_writer.put('\n');
 					}
 				}
-				r_writer.put_repeated(p_indent, p_cur_indent + 1);
-				_stringify(r_writer, a[i], p_indent, p_cur_indent + 1, p_sort_keys, p_markers, p_full_precision);
+				if (indented) {
+					r_writer.put_repeated(p_indent, p_cur_indent + 1);
+				}
+				_stringify(r_writer, a[i], p_indent, p_cur_indent + 1, p_sort_keys, p_path, p_full_precision);
 			}
 
 			if (indented) {
 				r_writer.put('\n');
+				r_writer.put_repeated(p_indent, p_cur_indent);
 			}
-			r_writer.put_repeated(p_indent, p_cur_indent);
 			r_writer.put(']');
-			p_markers.erase(id);
+			p_path.remove_at(p_path.size() - 1);
 			return;
 		}
 		case Variant::STRING:
@@ -801,8 +1067,8 @@ void JSON::_stringify(Writer &r_writer, const Variant &p_var, const String &p_in
 
 String JSON::stringify(const Variant &p_var, const String &p_indent, bool p_sort_keys, bool p_full_precision) {
 	Writer writer;
-	HashSet<const void *> markers;
-	_stringify(writer, p_var, p_indent, 0, p_sort_keys, markers, p_full_precision);
+	LocalVector<const void *> path;
+	_stringify(writer, p_var, p_indent, 0, p_sort_keys, path, p_full_precision);
 	return writer.result();
 }
 

@@ -3,7 +3,7 @@
 #include "core/error/error_list.h"
 #include "core/io/resource.h"
 #include "core/string/ustring.h"
-#include "core/templates/hash_set.h"
+#include "core/templates/local_vector.h"
 #include "core/variant/variant.h"
 
 #include <cstdint>
@@ -52,14 +52,11 @@ private:
 
 	static const char *tk_name[TK_MAX];
 
-	static Error _get_token(const char32_t *p_str, int &r_index, int p_len, Token &r_token, int &r_line, String &r_err_str);
-	static Error _parse_value(Variant &r_value, Token &p_token, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str);
-	static Error _parse_array(Array &r_array, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str);
-	static Error _parse_object(Dictionary &r_object, const char32_t *p_str, int &r_index, int p_len, int &r_line, int p_depth, String &r_err_str);
+	class Parser;
 	static Error _parse_text(const String &p_text, Variant &r_value, String &r_err_str, int &r_err_line);
 
 	class Writer;
-	static void _stringify(Writer &r_writer, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, HashSet<const void *> &p_markers, bool p_full_precision);
+	static void _stringify(Writer &r_writer, const Variant &p_var, const String &p_indent, int p_cur_indent, bool p_sort_keys, LocalVector<const void *> &p_path, bool p_full_precision);
 
 	static bool _encode_container_type(Dictionary &r_dict, const String &p_key, const ContainerTypeInfo &p_type, bool p_full_objects);
 	static bool _decode_container_type(const Dictionary &p_dict, const String &p_key, ContainerTypeInfo &r_type, bool p_allow_objects);

@@ -6,6 +6,7 @@
 #include "core/os/os.h"
 #include "core/os/time.h"
 #include "core/string/print_string.h"
+#include "core/templates/local_vector.h"
 
 #include <cstdio>
 
@@ -107,6 +108,72 @@ CompositeLogger::~CompositeLogger() {
 	}
 }
 
+namespace {
+
+// The installed pattern engine and every live rotated file logger, so that taking
+// the engine away reaches the loggers that use it. Never destroyed: loggers may
+// end during static destruction.
+struct PatternEngineRegistry {
+	Mutex mutex;
+	const LogPatternEngine *engine = nullptr;
+	LocalVector<RotatedFileLogger *> loggers;
+};
+
+PatternEngineRegistry &pattern_engine_registry() {
+	static PatternEngineRegistry *registry = memnew(PatternEngineRegistry);
+	return *registry;
+}
+
+} // namespace
+
+const char *const RotatedFileLogger::ESCAPE_PATTERN_TAIL = "\\[((?:\\d|;)*)([a-zA-Z])";
+
+void RotatedFileLogger::set_pattern_engine(const LogPatternEngine *p_engine) {
+	PatternEngineRegistry &registry = pattern_engine_registry();
+	MutexLock lock(registry.mutex);
+	registry.engine = p_engine;
+	if (p_engine == nullptr) {
+		for (RotatedFileLogger *logger : registry.loggers) {
+			logger->drop_escape_pattern();
+		}
+	}
+}
+
+const LogPatternEngine *RotatedFileLogger::get_pattern_engine() {
+	PatternEngineRegistry &registry = pattern_engine_registry();
+	MutexLock lock(registry.mutex);
+	return registry.engine;
+}
+
+bool RotatedFileLogger::uses_pattern_engine() const {
+	MutexLock lock(pattern_mutex);
+	return escape_pattern.is_valid();
+}
+
+// Runs with the registry locked, so that the engine cannot go away between
+// compiling and joining the list of loggers that it must reach.
+void RotatedFileLogger::compile_escape_pattern() {
+	const LogPatternEngine *engine = pattern_engine_registry().engine;
+	if (engine == nullptr) {
+		return;
+	}
+	String pattern;
+	pattern += char32_t(27);
+	pattern += ESCAPE_PATTERN_TAIL;
+	Ref<RefCounted> compiled = engine->compile(pattern);
+	MutexLock lock(pattern_mutex);
+	if (compiled.is_valid()) {
+		pattern_engine = engine;
+		escape_pattern = compiled;
+	}
+}
+
+void RotatedFileLogger::drop_escape_pattern() {
+	MutexLock lock(pattern_mutex);
+	escape_pattern.unref();
+	pattern_engine = nullptr;
+}
+
 String RotatedFileLogger::strip_escape_sequences(const String &p_text) {
 	String result;
 	const int length = p_text.length();
@@ -204,6 +271,10 @@ RotatedFileLogger::RotatedFileLogger(const String &p_base_path, int p_max_files)
 		base_path(p_base_path.simplify_path()),
 		max_files(p_max_files > 0 ? p_max_files : 1) {
 	rotate_file();
+	PatternEngineRegistry &registry = pattern_engine_registry();
+	MutexLock lock(registry.mutex);
+	compile_escape_pattern();
+	registry.loggers.push_back(this);
 }
 
 void RotatedFileLogger::logv(const char *p_format, va_list p_list, bool p_err) {
@@ -224,7 +295,17 @@ void RotatedFileLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 	va_end(list_copy);
 
 	if (len > 0) {
-		file->store_string(strip_escape_sequences(String::utf8(buf, len)));
+		const String text = String::utf8(buf, len);
+		String stripped;
+		{
+			MutexLock lock(pattern_mutex);
+			if (escape_pattern.is_valid()) {
+				stripped = pattern_engine->remove_matches(escape_pattern, text);
+			} else {
+				stripped = strip_escape_sequences(text);
+			}
+		}
+		file->store_string(stripped);
 	}
 
 	if (len >= static_buf_size) {
@@ -239,4 +320,8 @@ void RotatedFileLogger::logv(const char *p_format, va_list p_list, bool p_err) {
 }
 
 RotatedFileLogger::~RotatedFileLogger() {
+	PatternEngineRegistry &registry = pattern_engine_registry();
+	MutexLock lock(registry.mutex);
+	registry.loggers.erase(this);
+	drop_escape_pattern();
 }

@@ -3,6 +3,7 @@
 #include "core/error/error_macros.h"
 #include "core/object/ref_counted.h"
 #include "core/object/script_backtrace.h"
+#include "core/os/mutex.h"
 #include "core/string/ustring.h"
 #include "core/templates/vector.h"
 #include "core/typedefs.h"
@@ -60,21 +61,54 @@ public:
 	~CompositeLogger() override;
 };
 
+// A regular-expression engine that a module lends the file logger: core links
+// none itself. The compiled pattern is a reference-counted object of the
+// engine's own class.
+struct LogPatternEngine {
+	// Compiles the pattern, reporting a malformed one; null when it does not
+	// compile.
+	Ref<RefCounted> (*compile)(const String &p_pattern);
+	// The text with every match of a pattern this engine compiled removed.
+	String (*remove_matches)(const Ref<RefCounted> &p_compiled, const String &p_text);
+};
+
 // Writes the log file and keeps a bounded number of timestamped backups of the
-// earlier runs' logs beside it. Terminal colour codes are left out of the file.
-// Called from whichever thread prints; it takes no lock.
+// earlier runs' logs beside it. Terminal colour codes are left out of the file,
+// through the pattern engine a module installed, else through a built-in matcher
+// of the same pattern. Called from whichever thread prints; only the use of the
+// compiled pattern is serialised, so that the engine can take it away.
 class RotatedFileLogger : public Logger {
 	String base_path;
 	int max_files;
 	Ref<FileAccess> file;
 
+	Mutex pattern_mutex;
+	const LogPatternEngine *pattern_engine = nullptr;
+	Ref<RefCounted> escape_pattern;
+
 	void clear_old_backups();
 	void rotate_file();
+	void compile_escape_pattern();
+	void drop_escape_pattern();
 
 public:
+	// The escape character followed by this: "[", any run of digits and
+	// semicolons, and one letter.
+	static const char *const ESCAPE_PATTERN_TAIL;
+
 	// Removes every terminal escape sequence: the escape character, "[", any
 	// run of digits and semicolons, and one letter.
 	static String strip_escape_sequences(const String &p_text);
+
+	// Installs the engine that loggers made from now on compile their pattern
+	// with. Null removes it: every live logger releases its compiled pattern at
+	// once and goes back to the built-in matcher, so that the engine's objects
+	// are gone before the object database closes.
+	static void set_pattern_engine(const LogPatternEngine *p_engine);
+	static const LogPatternEngine *get_pattern_engine();
+
+	// Whether this logger strips through a compiled pattern of an engine.
+	bool uses_pattern_engine() const;
 
 	// Rotates at once: backs up an existing log (when more than one file is
 	// kept), drops the oldest backups and opens a fresh log.

@@ -227,7 +227,7 @@ bool ClassDB::_can_instantiate(ClassInfo *p_class_info, bool p_exposed_only) {
 		return false;
 	}
 	const ObjectOVExtension *extension = p_class_info->ovextension;
-	if (p_exposed_only && !p_class_info->exposed && !(extension && extension->is_instantiable_unexposed)) {
+	if (p_exposed_only && !p_class_info->exposed && !(extension && extension->creatable_when_unexposed)) {
 		return false;
 	}
 	if (p_class_info->disabled || !p_class_info->creation_func) {
@@ -371,7 +371,7 @@ Object *ClassDB::_instantiate_internal(const StringName &p_class, bool p_notify_
 		}
 		ERR_FAIL_NULL_V_MSG(ti, nullptr, vformat("Cannot get class '%s'.", String(p_class)));
 		ERR_FAIL_COND_V_MSG(ti->disabled, nullptr, vformat("Class '%s' is disabled.", String(p_class)));
-		const bool exposure_ok = (ti->ovextension && ti->ovextension->is_instantiable_unexposed) || !p_exposed_only || ti->exposed;
+		const bool exposure_ok = (ti->ovextension && ti->ovextension->creatable_when_unexposed) || !p_exposed_only || ti->exposed;
 		if (unlikely(!exposure_ok)) {
 			report_error(FUNCTION_STR, __FILE__, __LINE__, "Condition \"!ti->exposed\" is true. Returning: nullptr", vformat("Class '%s' isn't exposed.", String(p_class)));
 			return nullptr;

@@ -1,5 +1,6 @@
 #include "core/object/object.h"
 
+#include "core/extension/ovextension.h"
 #include "core/io/resource.h"
 #include "core/object/class_db.h"
 #include "core/object/message_queue.h"
@@ -152,7 +153,11 @@ bool Object::is_class(const StringName &p_class) const {
 }
 
 StringName Object::get_class_name_for_library(const void *p_library) const {
-	(void)p_library;
+	// A library sees its own classes; of any other class it sees the nearest
+	// class it may know about.
+	if (extension && extension->library == p_library) {
+		return extension->class_name;
+	}
 	StringName current = get_class_name();
 	while (current != StringName()) {
 		if (ClassDB::class_exists(current) && ClassDB::is_class_exposed(current)) {
@@ -188,7 +193,10 @@ Object::Object(bool p_reference) {
 }
 
 void Object::_initialize() {
-	cached_type_record = get_ovtype();
+	// An extension library attaches its instance before post-initialisation,
+	// so that its part hears NOTIFICATION_POSTINITIALIZE; the object is then
+	// already of the extension class and must stay so.
+	refresh_type_record();
 	_initialize_classv();
 }
 
@@ -210,6 +218,13 @@ bool Object::_predelete() {
 		memdelete(script_instance);
 		script_instance = nullptr;
 	}
+	if (extension) {
+		if (extension->free_instance) {
+			extension->free_instance(extension->class_userdata, extension_instance);
+		}
+		extension = nullptr;
+		extension_instance = nullptr;
+	}
 	return true;
 }
 
@@ -222,14 +237,30 @@ bool predelete_handler(Object *p_object) {
 	return p_object->_predelete();
 }
 
+void Object::_extension_notification(int p_notification, bool p_reversed) {
+	if (extension->notification2) {
+		extension->notification2(extension_instance, int32_t(p_notification), p_reversed ? 1 : 0);
+	} else if (extension->notification) {
+		extension->notification(extension_instance, int32_t(p_notification));
+	}
+}
+
 void Object::notification(int p_notification, bool p_reversed) {
+	// The most derived layer hears a reversed notification first: the
+	// script, then the extension, then the class chain from the leaf up.
 	if (p_reversed) {
 		if (script_instance) {
 			script_instance->notification(p_notification, true);
 		}
+		if (extension) {
+			_extension_notification(p_notification, true);
+		}
 		_notification_backward_chain(p_notification);
 	} else {
 		_notification_forward_chain(p_notification);
+		if (extension) {
+			_extension_notification(p_notification, false);
+		}
 		if (script_instance) {
 			script_instance->notification(p_notification, false);
 		}
@@ -274,7 +305,48 @@ String Object::to_string() {
 			return ret;
 		}
 	}
+	if (extension && extension->to_string) {
+		OVExtensionBool valid = 0;
+		String ret;
+		extension->to_string(extension_instance, &valid, &ret);
+		if (valid) {
+			return ret;
+		}
+	}
 	return _to_string();
+}
+
+void Object::set_script_instance(ScriptInstance *p_instance) {
+	if (script_instance == p_instance) {
+		return;
+	}
+	if (script_instance) {
+		memdelete(script_instance);
+	}
+	script_instance = p_instance;
+}
+
+void Object::refresh_type_record() {
+	cached_type_record = extension ? extension->ovtype : get_ovtype();
+}
+
+void Object::_ovvirtual_get_extension_method(uint32_t p_compat_hash, void *&r_fn_ptr, const StringName &p_method, bool p_skip_compat_check) const {
+	ERR_FAIL_NULL(extension);
+	void *found = nullptr;
+	if (extension->get_virtual_call_data2 && extension->call_virtual_with_data) {
+		found = extension->get_virtual_call_data2(extension->class_userdata, &p_method, p_compat_hash);
+	} else if (extension->get_virtual2) {
+		found = reinterpret_cast<void *>(extension->get_virtual2(extension->class_userdata, &p_method, p_compat_hash));
+	} else if (p_skip_compat_check || ClassDB::get_virtual_method_compatibility_hashes(get_class_name(), p_method).is_empty()) {
+		// A lookup by name alone could hand back an implementation of an
+		// older signature, so it is only asked where no older one exists.
+		if (extension->get_virtual_call_data && extension->call_virtual_with_data) {
+			found = extension->get_virtual_call_data(extension->class_userdata, &p_method);
+		} else if (extension->get_virtual) {
+			found = reinterpret_cast<void *>(extension->get_virtual(extension->class_userdata, &p_method));
+		}
+	}
+	r_fn_ptr = found ? found : OVVIRTUAL_NONE;
 }
 
 /* Instance bindings. */
@@ -355,6 +427,8 @@ void Object::set(const StringName &p_name, const Variant &p_value, bool *r_valid
 	bool valid = true;
 	if (script_instance && script_instance->set(p_name, p_value)) {
 		// Taken by the script.
+	} else if (extension && extension->set && extension->set(extension_instance, &p_name, &p_value)) {
+		// Taken by the extension.
 	} else if (ClassDB::set_property(this, p_name, p_value, &valid)) {
 		// Taken by a registered property; valid is what its setter reported.
 	} else if (p_name == script_name()) {
@@ -380,6 +454,8 @@ Variant Object::get(const StringName &p_name, bool *r_valid) const {
 	bool valid = true;
 	if (script_instance && script_instance->get(p_name, ret)) {
 		// Answered by the script.
+	} else if (extension && extension->get && extension->get(extension_instance, &p_name, &ret)) {
+		// Answered by the extension.
 	} else if (ClassDB::get_property(const_cast<Object *>(this), p_name, ret)) {
 		// Answered by a registered property.
 	} else if (p_name == script_name()) {
@@ -475,6 +551,26 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 	if (p_reversed && script_instance) {
 		script_instance->get_property_list(p_list);
 	}
+	// The extension classes, nearest first; each is a category of its own.
+	for (const ObjectOVExtension *current = extension; current; current = current->parent) {
+		const String class_name(current->class_name);
+		p_list->push_back(PropertyInfo(Variant::NIL, class_name, PROPERTY_HINT_NONE, class_name, PROPERTY_USAGE_CATEGORY));
+		ClassDB::get_property_list(current->class_name, p_list, true, this);
+		if (current->get_property_list) {
+			uint32_t count = 0;
+			const ExtensionPropertyInfo *list = current->get_property_list(extension_instance, &count);
+			if (list) {
+				for (uint32_t i = 0; i < count; i++) {
+					p_list->push_back(_property_info_from_extension(list[i]));
+				}
+			}
+			if (current->free_property_list2) {
+				current->free_property_list2(extension_instance, list, count);
+			} else if (current->free_property_list) {
+				current->free_property_list(extension_instance, list);
+			}
+		}
+	}
 	_get_property_list_chain(p_list, p_reversed);
 
 	const bool is_script = is_class(StringName("Script"));
@@ -499,8 +595,36 @@ void Object::get_property_list(List<PropertyInfo> *p_list, bool p_reversed) cons
 	}
 }
 
+PropertyInfo Object::_property_info_from_extension(const ExtensionPropertyInfo &p_info) {
+	PropertyInfo pi;
+	// A library may hand over any number; an unknown type reads as nil rather
+	// than as a value type that does not exist.
+	pi.type = p_info.type < uint32_t(Variant::VARIANT_MAX) ? Variant::Type(p_info.type) : Variant::NIL;
+	pi.name = p_info.name ? String(*p_info.name) : String();
+	pi.class_name = p_info.class_name ? *p_info.class_name : StringName();
+	pi.hint = PropertyHint(p_info.hint);
+	pi.hint_string = p_info.hint_string ? *p_info.hint_string : String();
+	pi.usage = p_info.usage;
+	return pi;
+}
+
 void Object::validate_property(PropertyInfo &p_property) const {
 	_validate_property_chain(p_property);
+	if (extension && extension->validate_property) {
+		StringName name(p_property.name);
+		StringName class_name(p_property.class_name);
+		String hint_string(p_property.hint_string);
+		ExtensionPropertyInfo record;
+		record.type = uint32_t(p_property.type);
+		record.name = &name;
+		record.class_name = &class_name;
+		record.hint = uint32_t(p_property.hint);
+		record.hint_string = &hint_string;
+		record.usage = p_property.usage;
+		if (extension->validate_property(extension_instance, &record)) {
+			p_property = _property_info_from_extension(record);
+		}
+	}
 	if (script_instance) {
 		script_instance->validate_property(p_property);
 	}
@@ -508,6 +632,9 @@ void Object::validate_property(PropertyInfo &p_property) const {
 
 bool Object::property_can_revert(const StringName &p_name) const {
 	if (script_instance && script_instance->property_can_revert(p_name)) {
+		return true;
+	}
+	if (extension && extension->property_can_revert && extension->property_can_revert(extension_instance, &p_name)) {
 		return true;
 	}
 	return _property_can_revert_chain(p_name);
@@ -518,6 +645,10 @@ Variant Object::property_get_revert(const StringName &p_name) const {
 	if (script_instance && script_instance->property_get_revert(p_name, ret)) {
 		return ret;
 	}
+	if (extension && extension->property_get_revert && extension->property_get_revert(extension_instance, &p_name, &ret)) {
+		return ret;
+	}
+	ret = Variant();
 	if (_property_get_revert_chain(p_name, ret)) {
 		return ret;
 	}

@@ -19,6 +19,7 @@
 class ClassDB;
 class ObjectOVExtension;
 class ScriptInstance;
+struct ExtensionPropertyInfo;
 
 // What a binder passes to have its wrapper of an object made, told about
 // reference-count changes near one and freed.
@@ -363,6 +364,8 @@ private:
 
 	void _construct_object(bool p_reference);
 	void _emit_without_arguments(const StringName &p_signal);
+	void _extension_notification(int p_notification, bool p_reversed);
+	static PropertyInfo _property_info_from_extension(const ExtensionPropertyInfo &p_info);
 
 	// Script-facing forms of the API, as the class registration binds them.
 	void _set_bind(const StringName &p_name, const Variant &p_value) { set(p_name, p_value); }
@@ -519,7 +522,15 @@ public:
 	ScriptInstance *get_script_instance() const { return script_instance; }
 	ObjectOVExtension *get_extension() const { return extension; }
 	void *get_extension_instance() const { return extension_instance; }
-	void refresh_type_record() { cached_type_record = get_ovtype(); }
+	// Replaces the script instance (freeing the old one) without announcing it.
+	void set_script_instance(ScriptInstance *p_instance);
+	// An attached extension class answers class questions from here on.
+	void refresh_type_record();
+	// Finds the extension class's implementation of a script-overridable
+	// method and stores it in r_fn_ptr, or OVVIRTUAL_NONE when there is none.
+	// Only for objects of an extension class. p_skip_compat_check allows the
+	// name-only lookups even where the method has older signatures on record.
+	void _ovvirtual_get_extension_method(uint32_t p_compat_hash, void *&r_fn_ptr, const StringName &p_method, bool p_skip_compat_check) const;
 
 	/* Instance bindings. */
 
@@ -599,6 +610,9 @@ protected:
 	// The form reference-counted classes construct with.
 	explicit Object(bool p_reference);
 };
+
+// The remembered answer of an overridable-method lookup that found nothing.
+inline void *const OVVIRTUAL_NONE = reinterpret_cast<void *>(~uintptr_t(0));
 
 void postinitialize_handler(Object *p_object);
 bool predelete_handler(Object *p_object);

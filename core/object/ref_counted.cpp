@@ -1,5 +1,6 @@
 #include "core/object/ref_counted.h"
 
+#include "core/extension/ovextension.h"
 #include "core/object/class_db.h"
 #include "core/object/script_instance.h"
 
@@ -46,6 +47,9 @@ bool RefCounted::reference() {
 		if (get_script_instance()) {
 			get_script_instance()->refcount_incremented();
 		}
+		if (get_extension() && get_extension()->reference) {
+			get_extension()->reference(get_extension_instance());
+		}
 		_instance_bindings_reference(true);
 	}
 	return true;
@@ -63,6 +67,10 @@ bool RefCounted::unreference() {
 	if (get_script_instance() && !get_script_instance()->refcount_decremented()) {
 		die = false;
 	}
+	// The extension is told but has no say.
+	if (get_extension() && get_extension()->unreference) {
+		get_extension()->unreference(get_extension_instance());
+	}
 	// Every binding is told, even after one refused.
 	if (!_instance_bindings_reference(false)) {
 		die = false;
@@ -79,10 +87,10 @@ bool RefCounted::unreference() {
 }
 
 void RefCounted::restore_init_ref() {
-	uint32_t previous = 0;
-	if (!_conditional_increment(refcount_init, &previous) || previous + 1 == 0) {
-		refcount_init.store(1, std::memory_order_release);
-	}
+	// Whether or not the creator adopted the initial count, the next holder
+	// must: counting up from a pending state would leave it pending for good
+	// and the object could never reach zero.
+	refcount_init.store(1, std::memory_order_release);
 }
 
 RefCounted::RefCounted() :

@@ -2,18 +2,24 @@
 
 #include "core/object/class_db.h"
 #include "core/object/object.h"
+#include "core/object/ovvirtual_method.h"
 
 // The base of the object the engine's main-loop driver runs. The driver calls,
 // on the main thread: initialize once; per physics step physics_step_begin,
 // physics_process and physics_step_end; process once per frame; finalize once
-// at shutdown. Each lifecycle call hands over to the object's script first
-// ("_initialize", "_physics_process", "_process", "_finalize"); a true result
-// of the two process calls asks to quit.
+// at shutdown. Each lifecycle call hands over to the object's script first,
+// then to its extension class ("_initialize", "_physics_process", "_process",
+// "_finalize"); a true result of the two process calls asks to quit.
 class MainLoop : public Object {
 	OVCLASS(MainLoop, Object);
 
 protected:
 	static void _bind_methods();
+
+	OVVIRTUAL_METHOD(MainLoop, _initialize, METHOD_FLAG_VIRTUAL, void)
+	OVVIRTUAL_METHOD(MainLoop, _physics_process, METHOD_FLAG_VIRTUAL, bool, double)
+	OVVIRTUAL_METHOD(MainLoop, _process, METHOD_FLAG_VIRTUAL, bool, double)
+	OVVIRTUAL_METHOD(MainLoop, _finalize, METHOD_FLAG_VIRTUAL, void)
 
 public:
 	enum {

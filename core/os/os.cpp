@@ -378,6 +378,10 @@ int OS::get_processor_count() const {
 	return count > 0 ? int(count) : 1;
 }
 
+Error OS::setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path) {
+	return default_rfs.synchronize_with_server(p_server_host, p_port, p_password, r_project_path);
+}
+
 String OS::get_platform_string(int p_which) const {
 	switch (p_which) {
 		case PLATFORM_STRING_OPEN_IN_FILE_MANAGER:

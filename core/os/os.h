@@ -2,6 +2,7 @@
 
 #include "core/error/error_list.h"
 #include "core/error/error_macros.h"
+#include "core/io/remote_filesystem_client.h"
 #include "core/os/mutex.h"
 #include "core/string/ustring.h"
 #include "core/templates/list.h"
@@ -93,6 +94,7 @@ private:
 	int _current_rendering_driver_source = RENDERING_SOURCE_DEFAULT;
 	String _current_rendering_method;
 	int _current_rendering_method_source = RENDERING_SOURCE_DEFAULT;
+	RemoteFilesystemClient default_rfs;
 	bool _use_benchmark = false;
 	String _benchmark_file;
 	HasServerFeatureCallback has_server_feature_callback = nullptr;
@@ -317,6 +319,9 @@ public:
 	}
 	virtual void benchmark_dump() {}
 
+	// Mirrors the project from a remote file server into the cache folder named by
+	// r_project_path, which then names the mirrored files.
+	virtual Error setup_remote_filesystem(const String &p_server_host, int p_port, const String &p_password, String &r_project_path);
 	virtual PreferredTextureFormat get_preferred_texture_format() const { return PREFERRED_TEXTURE_FORMAT_S3TC_BPTC; }
 	virtual void load_platform_extensions() {}
 	// The file manager labels; another value is reported and gives "".

@@ -17,9 +17,16 @@ BinaryMutex &table_mutex() {
 	return mutex;
 }
 
-PagedAllocator<StringName::_Data, false, 4096> &entry_pool() {
-	static PagedAllocator<StringName::_Data, false, 4096> pool;
-	return pool;
+// Never destroyed. The table owns the entries until StringName::cleanup frees every
+// one of them; a process that ends without that clean-up (a tool, a test) still
+// holds its entries at exit, which is no leak, and static names destroyed during
+// exit may still release theirs. Whether anything was left over is told by
+// cleanup, not by the order in which statics die.
+using EntryPool = PagedAllocator<StringName::_Data, false, 4096>;
+
+EntryPool &entry_pool() {
+	static EntryPool *pool = memnew(EntryPool);
+	return *pool;
 }
 
 } // namespace

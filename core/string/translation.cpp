@@ -1,7 +1,6 @@
 #include "core/string/translation.h"
 
 #include "core/object/class_db.h"
-#include "core/object/script_instance.h"
 #include "core/string/plural_rules.h"
 #include "core/string/translation_server.h"
 #include "core/templates/hashfuncs.h"
@@ -102,15 +101,9 @@ void Translation::add_plural_message(const StringName &p_src_text, const Vector<
 }
 
 StringName Translation::get_message(const StringName &p_src_text, const StringName &p_context) const {
-	if (ScriptInstance *instance = get_script_instance()) {
-		const Variant src = p_src_text;
-		const Variant ctx = p_context;
-		const Variant *args[2] = { &src, &ctx };
-		Callable::CallError ce;
-		const Variant ret = instance->callp(StringName("_get_message"), args, 2, ce);
-		if (ce.error == Callable::CallError::CALL_OK) {
-			return ret;
-		}
+	StringName ret;
+	if (_ovvirtual__get_message_call(&ret, p_src_text, p_context)) {
+		return ret;
 	}
 	const Vector<StringName> *forms = translation_map.getptr({ p_context, p_src_text });
 	if (forms == nullptr) {
@@ -120,17 +113,10 @@ StringName Translation::get_message(const StringName &p_src_text, const StringNa
 }
 
 StringName Translation::get_plural_message(const StringName &p_src_text, const StringName &p_plural_text, int p_n, const StringName &p_context) const {
-	if (ScriptInstance *instance = get_script_instance()) {
-		const Variant src = p_src_text;
-		const Variant plural = p_plural_text;
-		const Variant n = p_n;
-		const Variant ctx = p_context;
-		const Variant *args[4] = { &src, &plural, &n, &ctx };
-		Callable::CallError ce;
-		const Variant ret = instance->callp(StringName("_get_plural_message"), args, 4, ce);
-		if (ce.error == Callable::CallError::CALL_OK) {
-			return ret;
-		}
+	// The overrides see negative counts too.
+	StringName ret;
+	if (_ovvirtual__get_plural_message_call(&ret, p_src_text, p_plural_text, int32_t(p_n), p_context)) {
+		return ret;
 	}
 	ERR_FAIL_COND_V_MSG(p_n < 0, StringName(), "N passed into translation to get a plural message should not be negative. For negative numbers, use singular translation please. Search \"gettext PO Plural Forms\" online for details on translating negative numbers.");
 

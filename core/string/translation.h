@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/io/resource.h"
+#include "core/object/ovvirtual_method.h"
 #include "core/string/string_name.h"
 #include "core/templates/hash_map.h"
 #include "core/templates/list.h"
@@ -12,7 +13,8 @@ class PluralRules;
 
 // The translated messages of one locale. A message is known by its context and
 // source text and holds one translated form, or one form per plural form.
-// Scripts may override the two lookups (_get_message, _get_plural_message).
+// Scripts and extension classes may override the two lookups (_get_message,
+// _get_plural_message).
 class Translation : public Resource {
 	OVCLASS(Translation, Resource);
 
@@ -37,6 +39,9 @@ private:
 
 protected:
 	static void _bind_methods();
+
+	OVVIRTUAL_METHOD(Translation, _get_message, METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST, StringName, StringName, StringName)
+	OVVIRTUAL_METHOD(Translation, _get_plural_message, METHOD_FLAG_VIRTUAL | METHOD_FLAG_CONST, StringName, StringName, StringName, int32_t, StringName)
 
 public:
 	void set_locale(const String &p_locale);

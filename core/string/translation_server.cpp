@@ -436,8 +436,9 @@ String TranslationServer::get_percent_sign(const String &p_locale) const {
 /*************************************************************************/
 
 void TranslationServer::_locale_changed() {
-	// Resources loaded through translation remaps follow the language once the
-	// resource loader keeps remaps; the running main loop is told now.
+	// Resources loaded through translation remaps follow the language, then
+	// the running main loop is told.
+	ResourceLoader::reload_translation_remaps();
 	OS *os = OS::get_singleton();
 	if (os != nullptr) {
 		MainLoop *main_loop = os->get_main_loop();

@@ -10,10 +10,16 @@
 #include "core/templates/local_vector.h"
 
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // Reports a failed check whose condition text is fixed by the engine's
 // documented output rather than by the source expression.
@@ -314,6 +320,26 @@ Error String::append_utf8(const char *p_utf8, int p_len) {
 
 	int pos = 0;
 	while (pos < len && src[pos] != 0) {
+#ifdef __SSE2__
+		// Runs of plain ASCII sixteen bytes at a time; the output has room for
+		// them, as it has for one code point per byte read.
+		while (pos + 16 <= len) {
+			const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + pos));
+			const __m128i zero = _mm_setzero_si128();
+			if ((_mm_movemask_epi8(block) | _mm_movemask_epi8(_mm_cmpeq_epi8(block, zero))) != 0) {
+				break;
+			}
+			const __m128i low = _mm_unpacklo_epi8(block, zero);
+			const __m128i high = _mm_unpackhi_epi8(block, zero);
+			__m128i *out = reinterpret_cast<__m128i *>(dst + written);
+			_mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+			_mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+			_mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+			_mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+			written += 16;
+			pos += 16;
+		}
+#endif
 		// Runs of plain ASCII (no high bit, no 0 byte) four bytes at a time.
 		while (pos + 4 <= len) {
 			uint32_t word;
@@ -674,6 +700,27 @@ CharString String::ascii(bool p_allow_extended) const {
 	return cs;
 }
 
+// The number of code points at the start of p_src, up to p_len, that are
+// ASCII, counted sixteen at a time (a shorter tail is left to the caller).
+static _FORCE_INLINE_ int utf8_ascii_run(const char32_t *p_src, int p_len) {
+	int n = 0;
+#ifdef __SSE2__
+	const __m128i high_bits = _mm_set1_epi32(~0x7F);
+	while (n + 16 <= p_len) {
+		const __m128i *in = reinterpret_cast<const __m128i *>(p_src + n);
+		const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(in), _mm_loadu_si128(in + 1)), _mm_or_si128(_mm_loadu_si128(in + 2), _mm_loadu_si128(in + 3)));
+		if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, high_bits), _mm_setzero_si128())) != 0xFFFF) {
+			break;
+		}
+		n += 16;
+	}
+#else
+	(void)p_src;
+	(void)p_len;
+#endif
+	return n;
+}
+
 CharString String::to_utf8(Vector<uint8_t> *r_ch_length_map) const {
 	const int len = length();
 	if (len == 0) {
@@ -688,6 +735,11 @@ CharString String::to_utf8(Vector<uint8_t> *r_ch_length_map) const {
 
 	int64_t bytes = 0;
 	for (int i = 0; i < len; i++) {
+		if (!map) {
+			const int run = utf8_ascii_run(src + i, len - i);
+			bytes += run;
+			i += run;
+		}
 		// Runs of ASCII four code points at a time.
 		while (i + 4 <= len && (src[i] | src[i + 1] | src[i + 2] | src[i + 3]) <= 0x7F) {
 			if (map) {
@@ -730,6 +782,23 @@ CharString String::to_utf8(Vector<uint8_t> *r_ch_length_map) const {
 	utf8s.resize(int(bytes + 1));
 	uint8_t *dst = reinterpret_cast<uint8_t *>(utf8s.ptrw());
 	for (int i = 0; i < len; i++) {
+#ifdef __SSE2__
+		// Runs of ASCII sixteen code points at a time.
+		while (i + 16 <= len) {
+			const __m128i *in = reinterpret_cast<const __m128i *>(src + i);
+			const __m128i a = _mm_loadu_si128(in);
+			const __m128i b = _mm_loadu_si128(in + 1);
+			const __m128i c = _mm_loadu_si128(in + 2);
+			const __m128i d = _mm_loadu_si128(in + 3);
+			const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+			if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(any, _mm_set1_epi32(~0x7F)), _mm_setzero_si128())) != 0xFFFF) {
+				break;
+			}
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+			dst += 16;
+			i += 16;
+		}
+#endif
 		while (i + 4 <= len && (src[i] | src[i + 1] | src[i + 2] | src[i + 3]) <= 0x7F) {
 			dst[0] = uint8_t(src[i]);
 			dst[1] = uint8_t(src[i + 1]);
@@ -2356,9 +2425,16 @@ int64_t _to_int(const String &p_str) {
 	return signed_magnitude(magnitude, positive);
 }
 
-// Powers of ten 10^(2^i) for the bits of a decimal exponent up to 511.
-constexpr double POWERS_OF_TEN[] = { 10.0, 100.0, 1.0e4, 1.0e8, 1.0e16, 1.0e32, 1.0e64, 1.0e128, 1.0e256 };
-constexpr int MAX_DECIMAL_EXPONENT = 511;
+// Decimal exponents beyond this are reported: no double is that far from 1
+// with at most 18 significant digits in front of the exponent.
+constexpr int64_t MAX_DECIMAL_EXPONENT = 511;
+// The most significant digits handed to the correctly rounding conversion. The
+// exact decimal value of a point halfway between two doubles has at most 767
+// significant digits, so digits past 800 can only tell "exactly" from "a little
+// more": one nonzero digit standing for all of them keeps the rounding exact.
+constexpr int MAX_SIGNIFICANT_DIGITS = 800;
+// Digits, the sticky digit, "e", a sign and the exponent.
+constexpr int STRTOD_BUFFER_SIZE = MAX_SIGNIFICANT_DIGITS + 32;
 
 } // namespace
 
@@ -2431,72 +2507,59 @@ double built_in_strtod(const C *p_string, C **r_end) {
 		p++;
 	}
 
-	// The mantissa: digits with at most one point.
-	int dec_point = -1;
-	int mant_size = 0;
-	const C *mant_start = p;
-	for (;; mant_size++) {
-		const C c = p[mant_size];
-		if (!is_digit(char32_t(c))) {
-			if (c != '.' || dec_point >= 0) {
-				break;
+	// The mantissa: digits with at most one point. Its significant digits (from
+	// the first nonzero one) are gathered as ASCII for the conversion below.
+	char buffer[STRTOD_BUFFER_SIZE];
+	int kept = 0;
+	bool dropped_nonzero = false;
+	int64_t digit_count = 0;
+	int64_t integer_digits = -1; // Digits before the point.
+	int64_t leading_zeros = 0;
+	int64_t significant = 0;
+	for (;; p++) {
+		const C c = *p;
+		if (c >= '0' && c <= '9') {
+			digit_count++;
+			if (significant == 0 && c == '0') {
+				leading_zeros++;
+				continue;
 			}
-			dec_point = mant_size;
+			significant++;
+			if (kept < MAX_SIGNIFICANT_DIGITS) {
+				buffer[kept++] = char(c);
+			} else if (c != '0') {
+				dropped_nonzero = true;
+			}
+			continue;
 		}
+		if (c != '.' || integer_digits >= 0) {
+			break;
+		}
+		integer_digits = digit_count;
 	}
-	const C *exp_start = p + mant_size;
-	if (dec_point < 0) {
-		dec_point = mant_size;
-	} else {
-		mant_size--; // The point is no digit.
-	}
-
-	double fraction = 0.0;
-	int frac_exp;
-	if (mant_size > 18) {
-		frac_exp = dec_point - 18;
-		mant_size = 18;
-	} else {
-		frac_exp = dec_point - mant_size;
-	}
-	if (mant_size == 0) {
+	if (digit_count == 0) {
 		if (r_end) {
 			*r_end = const_cast<C *>(p_string);
 		}
 		return 0.0;
 	}
-
-	const C *digit = mant_start;
-	auto next_digit = [&digit]() -> int {
-		if (*digit == '.') {
-			digit++;
-		}
-		return int(*digit++ - '0');
-	};
-	int64_t high = 0;
-	for (; mant_size > 9; mant_size--) {
-		high = high * 10 + next_digit();
+	if (integer_digits < 0) {
+		integer_digits = digit_count;
 	}
-	int64_t low = 0;
-	for (; mant_size > 0; mant_size--) {
-		low = low * 10 + next_digit();
-	}
-	fraction = 1.0e9 * double(high) + double(low);
 
 	// The exponent, taken only when a digit follows the "e" and its sign.
-	p = exp_start;
 	int64_t exp = 0;
-	bool exp_negative = false;
 	if (*p == 'e' || *p == 'E') {
 		const C *e = p + 1;
+		bool exp_negative = false;
 		if (*e == '-') {
 			exp_negative = true;
 			e++;
 		} else if (*e == '+') {
 			e++;
 		}
-		if (is_digit(char32_t(*e))) {
-			while (is_digit(char32_t(*e))) {
+		if (*e >= '0' && *e <= '9') {
+			while (*e >= '0' && *e <= '9') {
 				// Saturating keeps absurdly long exponents from overflowing.
 				if (exp < 100000000) {
 					exp = exp * 10 + int64_t(*e - '0');
@@ -2504,33 +2567,43 @@ double built_in_strtod(const C *p_string, C **r_end) {
 				e++;
 			}
 			p = e;
-		} else {
-			exp_negative = false;
+			if (exp_negative) {
+				exp = -exp;
+			}
 		}
 	}
-	exp = exp_negative ? frac_exp - exp : frac_exp + exp;
-
-	bool scale_down = false;
-	if (exp < 0) {
-		scale_down = true;
-		exp = -exp;
-	}
-	if (exp > MAX_DECIMAL_EXPONENT) {
-		exp = MAX_DECIMAL_EXPONENT;
-		WARN_PRINT("Exponent too high");
-	}
-	double scale = 1.0;
-	for (int i = 0; exp != 0; exp >>= 1, i++) {
-		if (exp & 1) {
-			scale *= POWERS_OF_TEN[i];
-		}
-	}
-	fraction = scale_down ? fraction / scale : fraction * scale;
-
 	if (r_end) {
 		*r_end = const_cast<C *>(p);
 	}
-	return negative ? -fraction : fraction;
+
+	// The exponent as it applies to the first 18 significant digits read as an
+	// integer. Beyond the limit the value is out of range whatever those digits
+	// are: infinity above, zero below.
+	const int64_t point_position = integer_digits - leading_zeros; // Significant digits before the point.
+	const int64_t scale = exp + point_position - MIN(significant, int64_t(18));
+	if (scale > MAX_DECIMAL_EXPONENT || scale < -MAX_DECIMAL_EXPONENT) {
+		WARN_PRINT("Exponent too high");
+		const double value = (scale > 0 && significant > 0) ? std::numeric_limits<double>::infinity() : 0.0;
+		return negative ? -value : value;
+	}
+	if (significant == 0) {
+		return negative ? -0.0 : 0.0;
+	}
+
+	// The value is buffer × 10^(exp + point_position - kept): correctly rounded
+	// by the standard conversion.
+	if (dropped_nonzero) {
+		buffer[kept++] = '1';
+	}
+	const int64_t buffer_exp = exp + point_position - kept;
+	const int exp_len = snprintf(buffer + kept, STRTOD_BUFFER_SIZE - kept, "e%lld", (long long)buffer_exp);
+	double value = 0.0;
+	const std::from_chars_result result = std::from_chars(buffer, buffer + kept + exp_len, value, std::chars_format::scientific);
+	if (result.ec == std::errc::result_out_of_range) {
+		// Past the largest double, or below half the smallest.
+		value = exp + point_position > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+	}
+	return negative ? -value : value;
 }
 
 template double built_in_strtod<char>(const char *, char **);

@@ -7,6 +7,9 @@
 #include "core/typedefs.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <initializer_list>
 #include <utility>
 
@@ -41,6 +44,9 @@ public:
 	static constexpr uint32_t EMPTY_HASH = 0;
 
 private:
+	// Slots compared at once by a lookup.
+	static constexpr uint32_t HASH_WINDOW = 4;
+
 	Allocator element_alloc;
 	HashMapElement<TKey, TValue> **_elements = nullptr;
 	uint32_t *_hashes = nullptr;
@@ -77,12 +83,13 @@ private:
 		return p_pos >= original_pos ? p_pos - original_pos : p_pos + p_capacity - original_pos;
 	}
 
-	// Slot of the key, given its hash; the arrays must be allocated.
-	bool _lookup_idx_unchecked(const TKey &p_key, uint32_t p_hash, uint32_t &r_idx) const {
+	// The Robin Hood walk from p_pos, which lies p_distance slots past the home
+	// slot of p_hash. Slot of the key, if there.
+	bool _lookup_walk(const TKey &p_key, uint32_t p_hash, uint32_t p_pos, uint32_t p_distance, uint32_t &r_idx) const {
 		const uint32_t capacity = HASH_TABLE_PRIMES[_capacity_idx];
 		const uint64_t capacity_inv = HASH_TABLE_PRIME_INVERSES[_capacity_idx];
-		uint32_t pos = fastmod(p_hash, capacity_inv, capacity);
-		uint32_t distance = 0;
+		uint32_t pos = p_pos;
+		uint32_t distance = p_distance;
 
 		while (true) {
 			const uint32_t slot_hash = _hashes[pos];
@@ -101,6 +108,39 @@ private:
 			pos = _next_slot(pos, capacity);
 			distance++;
 		}
+	}
+
+	// Slot of the key, given its hash; the arrays must be allocated.
+	_FORCE_INLINE_ bool _lookup_idx_unchecked(const TKey &p_key, uint32_t p_hash, uint32_t &r_idx) const {
+		const uint32_t capacity = HASH_TABLE_PRIMES[_capacity_idx];
+		const uint32_t pos = fastmod(p_hash, HASH_TABLE_PRIME_INVERSES[_capacity_idx], capacity);
+#ifdef __SSE2__
+		// Most keys lie within a few slots of home, so the first four slots are
+		// compared at once: a run of occupied slots holds every key of one home
+		// slot together, so the first equal hash in it is the only candidate
+		// for hash-identified keys, and an empty slot ends the search. This
+		// trades the walk's hard-to-predict branches for one predictable test.
+		if (likely(pos + HASH_WINDOW <= capacity)) {
+			// The element is usually in the home slot: fetch its pointer while the
+			// hashes are on their way, not after.
+			__builtin_prefetch(&_elements[pos]);
+			const __m128i slots = _mm_loadu_si128(reinterpret_cast<const __m128i *>(_hashes + pos));
+			uint32_t matches = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(slots, _mm_set1_epi32(int(p_hash))))));
+			while (matches != 0) {
+				const uint32_t idx = pos + uint32_t(__builtin_ctz(matches));
+				if (_keys_equal(p_hash, _elements[idx]->data.key, p_key)) {
+					r_idx = idx;
+					return true;
+				}
+				matches &= matches - 1;
+			}
+			if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(slots, _mm_setzero_si128()))) != 0) {
+				return false;
+			}
+			return _lookup_walk(p_key, p_hash, pos + HASH_WINDOW == capacity ? 0 : pos + HASH_WINDOW, HASH_WINDOW, r_idx);
+		}
+#endif
+		return _lookup_walk(p_key, p_hash, pos, 0, r_idx);
 	}
 
 	_FORCE_INLINE_ bool _lookup_idx(const TKey &p_key, uint32_t &r_idx) const {
@@ -198,6 +238,9 @@ private:
 		const uint64_t capacity_inv = HASH_TABLE_PRIME_INVERSES[_capacity_idx];
 		uint32_t pos = fastmod(hash, capacity_inv, capacity);
 		uint32_t distance = 0;
+		// The new element's pointer usually lands in the home slot: fetch that
+		// line while the walk reads the hashes.
+		__builtin_prefetch(&_elements[pos], 1);
 		while (true) {
 			const uint32_t slot_hash = _hashes[pos];
 			if (slot_hash == hash && _keys_equal(slot_hash, _elements[pos]->data.key, p_key)) {

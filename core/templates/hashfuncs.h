@@ -11,6 +11,7 @@
 #include <cstring>
 #include <type_traits>
 
+class String;
 struct Vector2i;
 struct Vector3i;
 struct Vector3;
@@ -33,6 +34,31 @@ static _FORCE_INLINE_ uint32_t hash_djb2_buffer(const uint8_t *p_buff, int p_len
 	uint32_t hash = p_prev;
 	for (int i = 0; i < p_len; i++) {
 		hash = ((hash << 5) + hash) + p_buff[i];
+	}
+	return hash;
+}
+
+// djb2 of p_len 32-bit code points. Eight code points are folded at a time,
+// h * 33^8 + c0 * 33^7 + ... + c7, the same value modulo 2^32 as eight single
+// steps, so the steps no longer wait on each other.
+static _FORCE_INLINE_ uint32_t hash_djb2_char32(const char32_t *p_str, int p_len, uint32_t p_prev = 5381) {
+	constexpr uint32_t P1 = 33;
+	constexpr uint32_t P2 = P1 * 33;
+	constexpr uint32_t P3 = P2 * 33;
+	constexpr uint32_t P4 = P3 * 33;
+	constexpr uint32_t P5 = P4 * 33;
+	constexpr uint32_t P6 = P5 * 33;
+	constexpr uint32_t P7 = P6 * 33;
+	constexpr uint32_t P8 = P7 * 33;
+	uint32_t hash = p_prev;
+	int i = 0;
+	for (; i + 8 <= p_len; i += 8) {
+		const char32_t *c = p_str + i;
+		hash = hash * P8 + (uint32_t(c[0]) * P7 + uint32_t(c[1]) * P6) + (uint32_t(c[2]) * P5 + uint32_t(c[3]) * P4) +
+				(uint32_t(c[4]) * P3 + uint32_t(c[5]) * P2) + (uint32_t(c[6]) * P1 + uint32_t(c[7]));
+	}
+	for (; i < p_len; i++) {
+		hash = hash * 33 + uint32_t(p_str[i]);
 	}
 	return hash;
 }
@@ -306,6 +332,9 @@ struct HashMapHasherDefault {
 			} else {
 				return hash_fmix32(uint32_t(p_key));
 			}
+		} else if constexpr (std::is_same_v<T, String>) {
+			// String::hash, inline: string keys are hashed on every lookup.
+			return hash_djb2_char32(p_key.ptr(), p_key.length());
 		} else if constexpr (hashfuncs_detail::HasHashMember<T>) {
 			return p_key.hash();
 		} else if constexpr (hashfuncs_detail::HasGetId<T>) {
@@ -331,6 +360,15 @@ struct HashMapComparatorDefault {
 	static _FORCE_INLINE_ bool compare(const T &p_lhs, const T &p_rhs) {
 		if constexpr (std::is_floating_point_v<T>) {
 			return (p_lhs == p_rhs) || (p_lhs != p_lhs && p_rhs != p_rhs);
+		} else if constexpr (std::is_same_v<T, String>) {
+			// Text equality, inline; copies of one String share their buffer.
+			const char32_t *lhs = p_lhs.ptr();
+			const char32_t *rhs = p_rhs.ptr();
+			if (lhs == rhs) {
+				return true;
+			}
+			const int len = p_lhs.length();
+			return len == p_rhs.length() && (len == 0 || memcmp(lhs, rhs, size_t(len) * sizeof(char32_t)) == 0);
 		} else if constexpr (hashfuncs_detail::HasHashCompare<T>) {
 			return p_lhs.hash_compare(p_rhs);
 		} else if constexpr (hashfuncs_detail::HasIsSame<T>) {

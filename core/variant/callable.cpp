@@ -8,6 +8,7 @@
 #include "core/variant/array.h"
 #include "core/variant/callable_bind.h"
 #include "core/variant/variant.h"
+#include "core/variant/variant_callable.h"
 
 #include <alloca.h>
 
@@ -130,7 +131,7 @@ Callable Callable::create(const Variant &p_variant, const StringName &p_method) 
 		case Variant::OBJECT:
 			return Callable(p_variant.operator ObjectID(), p_method);
 		default:
-			ERR_FAIL_V_MSG(Callable(), vformat("Cannot create a callable for method \"%s\" of a value of type \"%s\".", p_method, Variant::get_type_name(p_variant.get_type())));
+			return Callable(memnew(VariantCallable(p_variant, p_method)));
 	}
 }
 

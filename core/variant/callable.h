@@ -55,8 +55,8 @@ public:
 	Callable unbind(int p_argcount) const;
 
 	// Nil gives a standard callable with id 0, an object a standard callable on
-	// it; a value of any other type is refused (its built-in methods are not
-	// callable through a Callable).
+	// it (alive or not); a value of any other type a callable of the built-in
+	// method of that name, called on a copy of the value.
 	static Callable create(const Variant &p_variant, const StringName &p_method);
 
 	_FORCE_INLINE_ bool is_null() const { return method == StringName() && object == 0; }

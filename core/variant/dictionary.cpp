@@ -225,6 +225,21 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	return bool(_p->variant_map.insert(key, value));
 }
 
+bool Dictionary::set_moved(const Variant &p_key, Variant &&p_value) {
+	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
+	if (unlikely(_p->typed_key.type != Variant::NIL || _p->typed_value.type != Variant::NIL)) {
+		return set(p_key, p_value);
+	}
+	// One hash of the key: the pair goes in with an empty value, which then
+	// takes the contents (a present key keeps its place, as with set()).
+	DictionaryMap::Iterator it = _p->variant_map.insert(p_key, Variant());
+	if (unlikely(!it)) {
+		return false;
+	}
+	it->value = std::move(p_value);
+	return true;
+}
+
 int Dictionary::size() const {
 	return int(_p->variant_map.size());
 }

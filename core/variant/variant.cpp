@@ -2559,10 +2559,12 @@ Variant Variant::recursive_duplicate(bool p_deep, int p_resource_deep_mode, int 
 
 void Variant::register_types() {
 	_register_variant_operators();
+	register_builtin_methods();
 	_register_variant_constructors();
 	register_ptr_destructors();
 }
 
 void Variant::unregister_types() {
+	unregister_builtin_methods();
 	_unregister_variant_constructors();
 }

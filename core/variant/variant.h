@@ -522,6 +522,27 @@ public:
 	static String get_call_error_text(Object *p_base, const StringName &p_method, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 	static String get_callable_error_text(const Callable &p_callable, const Variant **p_argptrs, int p_argcount, const Callable::CallError &p_error);
 
+	/* Built-in methods of the value types, called by name. */
+
+	// Calls a method on this value: an Object's own method, or a built-in
+	// method of the value's type. The const form refuses methods that may change
+	// the value.
+	void call_builtin(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error);
+	void call_builtin_const(const StringName &p_method, const Variant **p_args, int p_argcount, Variant &r_ret, Callable::CallError &r_error) const;
+
+	static bool has_builtin_method(Variant::Type p_type, const StringName &p_method);
+	static int get_builtin_method_argument_count(Variant::Type p_type, const StringName &p_method);
+	static Variant::Type get_builtin_method_argument_type(Variant::Type p_type, const StringName &p_method, int p_argument);
+	// Nil both for a method without result and for one whose result is any value.
+	static Variant::Type get_builtin_method_return_type(Variant::Type p_type, const StringName &p_method);
+	static bool is_builtin_method_const(Variant::Type p_type, const StringName &p_method);
+	// A hash of the method's signature (flags, result and argument types), not
+	// of its name.
+	static uint32_t get_builtin_method_hash(Variant::Type p_type, const StringName &p_method);
+
+	static void register_builtin_methods();
+	static void unregister_builtin_methods();
+
 	/* Start-up and shutdown of the generated tables. */
 
 	static void register_types();

@@ -5,6 +5,7 @@
 #include "core/os/memory.h"
 #include "drivers/unix/dir_access_unix.h"
 #include "drivers/unix/file_access_unix.h"
+#include "drivers/unix/net_socket_unix.h"
 #include "drivers/unix/thread_posix.h"
 
 #include <dlfcn.h>
@@ -97,6 +98,7 @@ void OS_Unix::initialize_core() {
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_RESOURCES);
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_USERDATA);
 	DirAccess::make_default<DirAccessUnix>(DirAccess::ACCESS_FILESYSTEM);
+	NetSocketUnix::make_default();
 }
 
 void OS_Unix::initialize() {
@@ -104,6 +106,7 @@ void OS_Unix::initialize() {
 }
 
 void OS_Unix::finalize_core() {
+	NetSocketUnix::cleanup();
 }
 
 void OS_Unix::set_main_loop(MainLoop *p_main_loop) {

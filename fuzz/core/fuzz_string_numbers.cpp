@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	stderr_printing_enabled = false;
@@ -28,8 +29,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 	(void)s.pad_decimals(3);
 	(void)s.pad_zeros(4);
 	const char32_t *end = nullptr;
-	(void)String::to_float(s.get_data(), &end);
+	const double parsed = String::to_float(s.get_data(), &end);
 	if (end < s.get_data() || end > s.get_data() + s.length()) {
+		__builtin_trap();
+	}
+	// What was taken is plain decimal text, which the C library reads correctly
+	// rounded: both must give the same bits (signed zeros and infinities alike).
+	std::string taken;
+	for (const char32_t *c = s.get_data(); c < end; c++) {
+		if (*c > 127) {
+			__builtin_trap();
+		}
+		taken.push_back(char(*c));
+	}
+	const double reference = strtod(taken.c_str(), nullptr);
+	if (memcmp(&parsed, &reference, sizeof(double)) != 0) {
 		__builtin_trap();
 	}
 
@@ -38,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 		memcpy(&value, data, sizeof(value));
 		if (std::isfinite(value)) {
 			const String text = String::num_scientific(value);
-			if (strtod(text.to_utf8().get_data(), nullptr) != value) {
+			if (strtod(text.to_utf8().get_data(), nullptr) != value || text.to_float() != value) {
 				__builtin_trap();
 			}
 			(void)String::num(value, int(data[0] % 40) - 3);

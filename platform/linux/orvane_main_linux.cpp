@@ -5,8 +5,8 @@
 #include <cstdio>
 
 // Entry point of the runtime on the host platform. The platform object comes
-// first and goes last; start-up is not wired yet, so the runtime prints its
-// name and version record and ends.
+// first and goes last; between the setup phases and the clean-up the runtime
+// prints its name and version record (no project is run yet).
 int main(int argc, char **argv) {
 	OS_Linux *os = memnew(OS_Linux);
 	List<String> args;
@@ -16,8 +16,16 @@ int main(int argc, char **argv) {
 	os->set_cmdline(argc > 0 ? argv[0] : "", args, List<String>());
 	os->initialize();
 
+	const Error err = Main::setup();
+	if (err != OK) {
+		os->finalize_core();
+		memdelete(os);
+		return 1;
+	}
+
 	std::fputs(Main::get_version_record_text().c_str(), stdout);
 
+	Main::cleanup();
 	const int exit_code = os->get_exit_code();
 	os->finalize();
 	os->finalize_core();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,6 +143,125 @@ TEST_F(EngineTest, VersionInfoHasItsKeysInOrder) {
 	EXPECT_TRUE(engine.get_author_info().has("lead_developers"));
 	EXPECT_EQ(engine.get_donor_info().size(), 8);
 	EXPECT_FALSE(engine.get_license_text().is_empty());
+}
+
+// The keys of a dictionary, in order, as plain text.
+std::vector<std::string> key_texts(const Dictionary &p_dict) {
+	std::vector<std::string> keys;
+	for (const Variant &key : p_dict.get_key_vector()) {
+		keys.push_back(text(String(key)));
+	}
+	return keys;
+}
+
+bool is_array_of_strings(const Variant &p_value, bool p_allow_empty) {
+	if (p_value.get_type() != Variant::ARRAY) {
+		return false;
+	}
+	const Array array = p_value;
+	if (!p_allow_empty && array.is_empty()) {
+		return false;
+	}
+	for (int i = 0; i < array.size(); i++) {
+		if (array[i].get_type() != Variant::STRING || String(array[i]).is_empty()) {
+			return false;
+		}
+	}
+	return true;
+}
+
+// The identifiers of a licence expression such as "BSD-3-clause or GPL-2".
+std::vector<std::string> license_identifiers(const String &p_expression) {
+	std::vector<std::string> ids;
+	for (const String &alternative : p_expression.replace(" and ", " or ").split(" or ")) {
+		ids.push_back(text(alternative.strip_edges()));
+	}
+	return ids;
+}
+
+TEST_F(EngineTest, CreditTablesHaveTheirKeysInOrder) {
+	const Dictionary authors = engine.get_author_info();
+	EXPECT_EQ(key_texts(authors), (std::vector<std::string>{ "lead_developers", "project_managers", "founders", "developers" }));
+	const Dictionary donors = engine.get_donor_info();
+	EXPECT_EQ(key_texts(donors), (std::vector<std::string>{ "patrons", "platinum_sponsors", "gold_sponsors", "silver_sponsors", "diamond_members", "titanium_members", "platinum_members", "gold_members" }));
+	for (const Dictionary &table : { authors, donors }) {
+		for (const Variant &key : table.get_key_vector()) {
+			EXPECT_TRUE(is_array_of_strings(table[key], true)) << text(String(key));
+		}
+	}
+}
+
+TEST_F(EngineTest, CopyrightInfoDescribesTheEngineAndEveryLinkedLibrary) {
+	const Array components = engine.get_copyright_info();
+	EXPECT_TRUE(components.is_typed());
+	EXPECT_EQ(components.get_typed_builtin(), uint32_t(Variant::DICTIONARY));
+
+	std::vector<std::string> names;
+	for (int i = 0; i < components.size(); i++) {
+		const Dictionary component = components[i];
+		ASSERT_EQ(key_texts(component), (std::vector<std::string>{ "name", "parts" }));
+		names.push_back(text(String(component["name"])));
+		const Array parts = component["parts"];
+		ASSERT_FALSE(parts.is_empty()) << names.back();
+		for (int j = 0; j < parts.size(); j++) {
+			const Dictionary part = parts[j];
+			EXPECT_EQ(key_texts(part), (std::vector<std::string>{ "files", "copyright", "license" }));
+			EXPECT_TRUE(is_array_of_strings(part["files"], false)) << names.back();
+			EXPECT_TRUE(is_array_of_strings(part["copyright"], false)) << names.back();
+			EXPECT_EQ(part["license"].get_type(), Variant::STRING);
+			EXPECT_FALSE(String(part["license"]).is_empty()) << names.back();
+		}
+	}
+	// The engine first, then one component for each library the runtime links:
+	// the compression codecs, the zip reader, the crypto library and the regex
+	// engine of modules/regex.
+	EXPECT_EQ(names, (std::vector<std::string>{ "Orvane Engine", "zlib", "Zstandard", "Brotli", "minizip", "Mbed TLS", "PCRE2" }));
+
+	// Holders and identifiers come from the packages' copyright files.
+	const struct {
+		int component;
+		const char *holder;
+		const char *license;
+	} expected[] = {
+		{ 1, "Jean-loup Gailly and Mark Adler", "Zlib" },
+		{ 2, "Yann Collet", "BSD-3-clause or GPL-2" },
+		{ 3, "the Brotli Authors", "MIT" },
+		{ 4, "Gilles Vollant", "Zlib" },
+		{ 5, "The Mbed TLS Contributors", "Apache-2.0" },
+		{ 6, "University of Cambridge", "BSD-3-clause-Cambridge with BINARY LIBRARY-LIKE PACKAGES exception" },
+	};
+	for (const auto &row : expected) {
+		const Dictionary component = components[row.component];
+		const Dictionary first_part = Array(component["parts"])[0];
+		const Array holders = first_part["copyright"];
+		EXPECT_TRUE(String(holders[0]).contains(row.holder)) << text(String(holders[0]));
+		EXPECT_EQ(text(String(first_part["license"])), row.license);
+		EXPECT_EQ(text(String(Array(first_part["files"])[0])), "*");
+	}
+}
+
+TEST_F(EngineTest, EveryLicenceInUseHasItsText) {
+	const Dictionary licenses = engine.get_license_info();
+	const Array components = engine.get_copyright_info();
+	for (int i = 0; i < components.size(); i++) {
+		const Array parts = Dictionary(components[i])["parts"];
+		for (int j = 0; j < parts.size(); j++) {
+			for (const std::string &id : license_identifiers(Dictionary(parts[j])["license"])) {
+				ASSERT_TRUE(licenses.has(String::utf8(id.c_str()))) << id;
+				EXPECT_GT(String(licenses[String::utf8(id.c_str())]).length(), 200) << id;
+			}
+		}
+	}
+	// Full texts where Debian keeps them, not the copyright file's pointer to them.
+	EXPECT_TRUE(String(licenses["Apache-2.0"]).contains("TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"));
+	EXPECT_TRUE(String(licenses["GPL-2"]).contains("GNU GENERAL PUBLIC LICENSE"));
+	EXPECT_TRUE(String(licenses["Zlib"]).begins_with("This software is provided 'as-is'"));
+}
+
+TEST_F(EngineTest, LicenseTextIsTheEngineOwn) {
+	const String own = engine.get_license_text();
+	EXPECT_TRUE(own.begins_with("Copyright (c) Orvane Engine contributors.\n"));
+	EXPECT_TRUE(own.contains("THE SOFTWARE IS PROVIDED \"AS IS\""));
 }
 
 } // namespace

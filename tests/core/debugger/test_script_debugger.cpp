@@ -24,6 +24,7 @@ public:
 			on_debug(p_can_continue, p_is_error_breakpoint);
 		}
 	}
+	void send_message(const String &, const Array &) override {}
 	void send_error(const String &, const String &, int, const String &p_err, const String &, bool, int) override {
 		errors.push_back(p_err);
 		frames_seen.push_back(EngineDebugger::get_script_debugger()->get_error_stack_info());

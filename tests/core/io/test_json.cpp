@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -313,6 +314,119 @@ TEST(JSON, TooDeepValuesAreCutWithAnError) {
 	EXPECT_TRUE(text.contains("..."));
 	ASSERT_GE(capture.count(), 1u);
 	EXPECT_EQ(capture.reports()[0].message, "JSON structure is too deep. Bailing.");
+}
+
+TEST(JSON, RecurringAndNearlyAlikeTextsReadBackExactly) {
+	// More distinct texts than the reader shares, each several times; texts of
+	// one length that agree at the start, middle and end; texts past the shared
+	// length; escaped texts equal to plain ones.
+	std::vector<std::string> texts;
+	for (int i = 0; i < 700; i++) {
+		texts.push_back("k" + std::to_string(i));
+	}
+	for (int i = 0; i < 40; i++) {
+		std::string t = "ab0000000000000000cd0000000000000000ef";
+		t[5 + i % 10] = char('a' + i / 10);
+		texts.push_back(t);
+	}
+	texts.push_back(std::string(47, 'x'));
+	texts.push_back(std::string(48, 'x'));
+	texts.push_back(std::string(49, 'x'));
+	texts.push_back(std::string(300, 'y'));
+	texts.push_back("");
+	texts.push_back("z");
+
+	std::string doc = "[";
+	std::string object = "{";
+	for (int round = 0; round < 3; round++) {
+		for (size_t i = 0; i < texts.size(); i++) {
+			doc += "\"" + texts[i] + "\",";
+			if (round == 0) {
+				object += "\"" + texts[i] + "\":" + std::to_string(i) + ",";
+			}
+		}
+	}
+	doc += "\"\\u006b1\"]";
+	object += "\"\\u006b1\":-1}";
+
+	const Array a = JSON::parse_string(u8(doc.c_str()));
+	ASSERT_EQ(a.size(), int(texts.size() * 3 + 1));
+	for (int i = 0; i < a.size() - 1; i++) {
+		ASSERT_EQ(to_std(a[i]), texts[size_t(i) % texts.size()]) << i;
+	}
+	EXPECT_EQ(to_std(a[a.size() - 1]), "k1");
+
+	const Dictionary d = JSON::parse_string(u8(object.c_str()));
+	ASSERT_EQ(d.size(), int(texts.size()));
+	for (size_t i = 0; i < texts.size(); i++) {
+		const double expected = texts[i] == "k1" ? -1.0 : double(i);
+		ASSERT_EQ(double(d[u8(texts[i].c_str())]), expected) << texts[i];
+	}
+}
+
+TEST(JSON, DelimitersAndLineBreaksAreFoundAtEveryOffset) {
+	// Runs of blanks and plain string parts of every length around the sizes
+	// the reader scans in one step, up to the very end of the text.
+	for (int n = 0; n < 10; n++) {
+		const std::string spaces(size_t(n), ' ');
+		const std::string letters(size_t(n), 'a');
+
+		const Variant v = JSON::parse_string(u8(("[" + spaces + "\"" + letters + "\"" + spaces + "]" + spaces).c_str()));
+		ASSERT_EQ(v.get_type(), Variant::ARRAY) << n;
+		EXPECT_EQ(to_std(Array(v)[0]), letters) << n;
+
+		const Variant escaped = JSON::parse_string(u8(("\"" + letters + "\\\"" + letters + "\"").c_str()));
+		EXPECT_EQ(to_std(escaped), letters + "\"" + letters) << n;
+
+		struct Failure {
+			std::string text;
+			const char *message;
+			int line;
+		};
+		const Failure failures[] = {
+			{ "[\"" + letters, "Unterminated string", 0 },
+			{ "[\"" + letters + "\n" + letters + "\"," + spaces + "\n" + spaces + "x]", "Expected 'true', 'false', or 'null', got 'x'", 2 },
+			{ "[" + spaces + "\n" + spaces + "\n" + spaces, "Expected value, got 'EOF'", 2 },
+			{ "[1," + spaces + "\t" + spaces + "#]", "Unexpected character", 0 },
+		};
+		for (const Failure &f : failures) {
+			Ref<JSON> json;
+			json.instantiate();
+			EXPECT_EQ(json->parse(u8(f.text.c_str())), ERR_PARSE_ERROR) << n << f.text;
+			EXPECT_EQ(to_std(json->get_error_message()), f.message) << n << f.text;
+			EXPECT_EQ(json->get_error_line(), f.line) << n << f.text;
+		}
+	}
+}
+
+TEST(JSON, WholeNumbersAreWrittenInTheirShortestForm) {
+	// Whole numbers have a quicker way to their digits; the text must be the one
+	// of the general shortest form.
+	std::vector<double> values = { 1.0, -1.0, 7.0, 10.0, 1e14, 999999999999999.0, -999999999999999.0, 1e15, 4503599627370496.0, 9007199254740993.0, 123456789012345.0 };
+	for (int e = 0; e < 64; e++) {
+		values.push_back(std::ldexp(1.0, e));
+		values.push_back(-std::ldexp(1.0, e) + 1.0);
+	}
+	uint64_t state = 0x9E3779B97F4A7C15ull;
+	for (int i = 0; i < 20000; i++) {
+		state = state * 6364136223846793005ull + 1442695040888963407ull;
+		const int digits = 1 + int((state >> 59) % 16);
+		double scale = 1.0;
+		for (int d = 0; d < digits; d++) {
+			scale *= 10.0;
+		}
+		values.push_back(std::floor(double(state >> 11) / double(1ull << 53) * scale) * ((state & 1) ? -1.0 : 1.0));
+	}
+	for (double v : values) {
+		if (v == 0.0) {
+			continue;
+		}
+		String expected = String::num_scientific(v);
+		if (expected.find_char('.') < 0 && expected.find_char('e') < 0) {
+			expected += ".0";
+		}
+		ASSERT_EQ(to_std(JSON::stringify(v, "", false, true)), to_std(expected)) << v;
+	}
 }
 
 TEST(JSON, WrittenTextReadsBackTheSameValue) {

@@ -164,6 +164,58 @@ TEST_F(RotatedFileLoggerTest, LongMessagesAreWrittenWholeAndColourCodesStripped)
 	EXPECT_EQ(read("out.log"), long_511 + long_512 + long_2000 + "red plain  \x1b[1;\nerr \xc3\xa9\n");
 }
 
+// A stand-in for a module's regular-expression engine: it records the pattern it
+// was asked to compile and marks what passes through it.
+struct FakePatternEngine {
+	static inline std::string compiled_pattern;
+	static inline bool refuse = false;
+	static inline Ref<RefCounted> last_compiled;
+
+	static Ref<RefCounted> compile(const String &p_pattern) {
+		compiled_pattern = text(p_pattern);
+		if (refuse) {
+			return Ref<RefCounted>();
+		}
+		last_compiled.instantiate();
+		return last_compiled;
+	}
+	static String remove_matches(const Ref<RefCounted> &p_compiled, const String &p_text) {
+		return p_compiled == last_compiled ? "<engine>" + p_text : String("<wrong pattern>");
+	}
+	static inline const LogPatternEngine engine = { &compile, &remove_matches };
+};
+
+TEST_F(RotatedFileLoggerTest, StripsThroughAnInstalledPatternEngineUntilItIsTakenAway) {
+	RotatedFileLogger::set_pattern_engine(&FakePatternEngine::engine);
+	{
+		RotatedFileLogger logger(path("engine.log"), 1);
+		EXPECT_EQ(FakePatternEngine::compiled_pattern, "\x1b\\[((?:\\d|;)*)([a-zA-Z])");
+		EXPECT_TRUE(logger.uses_pattern_engine());
+		logger.logf("one\n");
+		EXPECT_EQ(FakePatternEngine::last_compiled->get_reference_count(), 2);
+
+		// Taking the engine away releases the live logger's compiled pattern.
+		RotatedFileLogger::set_pattern_engine(nullptr);
+		EXPECT_FALSE(logger.uses_pattern_engine());
+		EXPECT_EQ(FakePatternEngine::last_compiled->get_reference_count(), 1);
+		logger.logf("\x1b[1mtwo\n");
+	}
+	EXPECT_EQ(read("engine.log"), "<engine>one\ntwo\n");
+
+	// A pattern the engine refuses leaves the built-in matcher in charge.
+	FakePatternEngine::refuse = true;
+	RotatedFileLogger::set_pattern_engine(&FakePatternEngine::engine);
+	{
+		RotatedFileLogger logger(path("refused.log"), 1);
+		EXPECT_FALSE(logger.uses_pattern_engine());
+		logger.logf("\x1b[0mthree\n");
+	}
+	RotatedFileLogger::set_pattern_engine(nullptr);
+	FakePatternEngine::refuse = false;
+	FakePatternEngine::last_compiled.unref();
+	EXPECT_EQ(read("refused.log"), "three\n");
+}
+
 TEST_F(RotatedFileLoggerTest, SilentWhenSwitchedOffOrWithoutAFile) {
 	{
 		RotatedFileLogger logger(path("quiet.log"), 1);

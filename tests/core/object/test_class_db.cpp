@@ -421,14 +421,12 @@ protected:
 		extension.parent_class_name = circle_class;
 		extension.class_userdata = &created;
 		extension.create_instance2 = &create_circle_instance;
-		extension.ovtype = memnew(OVType(ClassDBTestCircle::get_ovtype_static(), extension.class_name));
-		extension.ovtype->initialize();
+		extension.create_ovtype();
 	}
 	void TearDown() override {
 		if (ClassDB::class_exists(extension.class_name)) {
 			ClassDB::unregister_extension_class(extension.class_name);
 		}
-		memdelete(extension.ovtype);
 	}
 };
 
@@ -493,8 +491,8 @@ TEST_F(ExtensionClassTest, InstanceWithoutInitialReferenceWaitsForItsFirstHolder
 	extension.create_instance2 = nullptr;
 	extension.create_instance3 = &create_counted_instance3;
 	memdelete(extension.ovtype);
-	extension.ovtype = memnew(OVType(ClassDBTestCounted::get_ovtype_static(), extension.class_name));
-	extension.ovtype->initialize();
+	extension.ovtype = nullptr;
+	extension.create_ovtype();
 	ClassDB::register_extension_class(&extension);
 
 	Object *object = ClassDB::instantiate(extension.class_name);

@@ -4,6 +4,7 @@
 #include "core/object/script_language.h"
 #include "core/os/memory.h"
 #include "core/os/thread.h"
+#include "tests/core/object/script_instance_stub.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,11 @@ std::vector<std::string> &hook_log() {
 
 // A script instance that answers the hooks it is told to, returning a chosen
 // value from "_process" and "_physics_process".
-class HookInstance : public ScriptInstance {
+class HookInstance : public ScriptInstanceStub {
 public:
-	Ref<Script> script;
 	static Variant process_result;
 	static bool has_process;
 
-	bool set(const StringName &, const Variant &) override { return false; }
-	bool get(const StringName &, Variant &) const override { return false; }
-	void get_property_list(List<PropertyInfo> *) const override {}
-	Variant::Type get_property_type(const StringName &, bool *r_is_valid) const override {
-		if (r_is_valid) {
-			*r_is_valid = false;
-		}
-		return Variant::NIL;
-	}
-	void validate_property(PropertyInfo &) const override {}
-	bool property_can_revert(const StringName &) const override { return false; }
-	bool property_get_revert(const StringName &, Variant &) const override { return false; }
-	void get_method_list(List<MethodInfo> *) const override {}
 	bool has_method(const StringName &p_method) const override { return p_method == StringName("_initialize") || (has_process && p_method == StringName("_process")); }
 	Variant callp(const StringName &p_method, const Variant **p_args, int p_argcount, Callable::CallError &r_error) override {
 		if (p_method == StringName("_initialize")) {
@@ -53,9 +40,6 @@ public:
 		r_error.error = Callable::CallError::CALL_ERROR_INVALID_METHOD;
 		return Variant();
 	}
-	void notification(int, bool) override {}
-	Ref<Script> get_script() const override { return script; }
-	ScriptLanguage *get_language() override { return nullptr; }
 };
 
 Variant HookInstance::process_result;

@@ -2,6 +2,7 @@
 #include "tests/core/error_capture.h"
 #include "tests/core/string/string_test_utils.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -210,6 +211,32 @@ TEST(StringNameDeathTest, LifecycleOfTheTable) {
 			exit(orphan_line && !static_line && summary ? 0 : 1);
 		},
 		::testing::ExitedWithCode(0), "");
+}
+
+// Names still held when the process ends, with or without the table torn down,
+// are the table's business: the pool under it says nothing at exit.
+TEST(StringNameDeathTest, ExitingWithNamesStillHeldReportsNoPagesInUse) {
+	GTEST_FLAG_SET(death_test_style, "threadsafe");
+	const auto quiet = ::testing::Not(::testing::HasSubstr("Pages in use"));
+	EXPECT_EXIT(
+		{
+			// More than one page of entries, held past the end of main.
+			static std::vector<StringName> held;
+			for (int i = 0; i < 5000; i++) {
+				held.push_back(StringName(String("held_") + itos(i)));
+			}
+			static const StringName kept("kept_until_exit", true);
+			exit(0);
+		},
+		::testing::ExitedWithCode(0), quiet);
+
+	EXPECT_EXIT(
+		{
+			static const StringName outlives("outlives_the_table");
+			StringName::cleanup();
+			exit(StringName::is_configured() ? 1 : 0);
+		},
+		::testing::ExitedWithCode(0), quiet);
 }
 
 } // namespace

@@ -339,4 +339,41 @@ TEST(StringHashes, Djb2) {
 	EXPECT_EQ(String::hash(U"abc", 2), String("ab").hash());
 }
 
+
+TEST(StringUtf8, LongAsciiRunsMeetOtherBytesAtEveryOffset) {
+	// The ASCII runs are taken in blocks: a two-byte character, a three-byte
+	// character or a NUL at every place of a block, and tails of every length.
+	for (int prefix = 0; prefix < 40; prefix++) {
+		for (int suffix = 0; suffix < 20; suffix += 3) {
+			const std::string head(size_t(prefix), 'a');
+			const std::string tail(size_t(suffix), 'z');
+			for (const std::string &middle : { std::string("\xC3\xA9"), std::string("\xE2\x82\xAC"), std::string("~") }) {
+				const std::string bytes = head + middle + tail;
+				const String s = String::utf8(bytes.c_str(), int(bytes.size()));
+				const char32_t expected_middle = middle.size() == 2 ? char32_t(0xE9) : middle.size() == 3 ? char32_t(0x20AC) : char32_t('~');
+				ASSERT_EQ(s.length(), prefix + 1 + suffix) << prefix << " " << suffix;
+				for (int i = 0; i < s.length(); i++) {
+					const char32_t expected = i < prefix ? char32_t('a') : i == prefix ? expected_middle : char32_t('z');
+					ASSERT_EQ(s[i], expected) << prefix << " " << suffix << " " << i;
+				}
+				const CharString back = s.to_utf8();
+				ASSERT_EQ(std::string(back.get_data(), size_t(back.length())), bytes) << prefix << " " << suffix;
+			}
+			// A NUL ends the text even when a length says more.
+			const std::string with_nul = head + std::string(1, '\0') + tail;
+			EXPECT_EQ(String::utf8(with_nul.c_str(), int(with_nul.size())).length(), prefix) << prefix << " " << suffix;
+		}
+	}
+	// Code points past ASCII in every lane of a block are written in full.
+	for (int at = 0; at < 40; at++) {
+		String s;
+		for (int i = 0; i < 40; i++) {
+			s += i == at ? char32_t(0x1F600) : char32_t('b');
+		}
+		const CharString utf8 = s.to_utf8();
+		ASSERT_EQ(utf8.length(), 43) << at;
+		EXPECT_EQ(String::utf8(utf8.get_data(), utf8.length()), s) << at;
+	}
+}
+
 } // namespace

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -278,6 +280,75 @@ TEST(StringNumbers, HugeExponentsWarnAndSaturate) {
 	ASSERT_EQ(capture.reports().size(), 3u);
 	EXPECT_EQ(capture.reports()[0].error, "Exponent too high");
 	EXPECT_EQ(capture.reports()[0].type, ERROR_TYPE_WARNING);
+}
+
+// Text to double rounds correctly at the ends of the range and where the
+// rounding hangs on digits far down the text; the shortest text of each value
+// reads back to the same bits.
+TEST(StringNumbers, ExtremeValuesRoundTripExactly) {
+	constexpr double DENORM_MIN = std::numeric_limits<double>::denorm_min();
+	constexpr double NORMAL_MIN = std::numeric_limits<double>::min();
+	constexpr double MAX = std::numeric_limits<double>::max();
+	constexpr double INF = std::numeric_limits<double>::infinity();
+	const std::string zeros(900, '0');
+	const std::string after_point(400, '0');
+	struct Case {
+		std::string text;
+		double expected;
+	} cases[] = {
+		{ "5e-324", DENORM_MIN },
+		{ "4.9406564584124654e-324", DENORM_MIN },
+		{ "-5e-324", -DENORM_MIN },
+		{ "2.4703282292062328e-324", DENORM_MIN }, // Just above half the smallest.
+		{ "2.4703282292062327e-324", 0.0 }, // Just below: zero, without a report.
+		{ "2.2250738585072014e-308", NORMAL_MIN },
+		{ "2.225073858507201e-308", 2.225073858507201e-308 }, // Largest subnormal.
+		{ "1e+300", 1e300 },
+		{ "1e300", 1e300 },
+		{ "1.7976931348623157e308", MAX },
+		{ "1.7976931348623158e308", MAX }, // Below the midpoint to 2^1024.
+		{ "1.7976931348623159e308", INF }, // Above it, without a report.
+		{ "0.1", 0.1 },
+		{ "9007199254740993", 9007199254740992.0 }, // A tie goes to the even neighbour.
+		{ "9007199254740995", 9007199254740996.0 },
+		{ "0.000000000000000000000000000001234", 1.234e-30 }, // Leading zeros are no digits.
+		{ "0." + after_point + "1e+400", 0.1 },
+		{ "1" + zeros + "e-900", 1.0 },
+		// A tie broken by a last digit 900 digits further down.
+		{ "9007199254740993" + zeros + "1e-901", 9007199254740994.0 },
+		{ "9007199254740993" + zeros + "e-900", 9007199254740992.0 },
+		{ "123456789012345678901234567890", 1.2345678901234568e29 },
+	};
+	for (const Case &c : cases) {
+		ReportCapture capture;
+		const String text = String(c.text.c_str());
+		const double value = text.to_float();
+		EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(c.expected)) << c.text.substr(0, 40);
+		EXPECT_EQ(capture.reports().size(), 0u) << c.text.substr(0, 40);
+		const char32_t *end = nullptr;
+		EXPECT_EQ(std::bit_cast<uint64_t>(String::to_float(text.get_data(), &end)), std::bit_cast<uint64_t>(c.expected));
+		EXPECT_EQ(end - text.get_data(), text.length());
+		if (std::isfinite(c.expected)) {
+			const String shortest = String::num_scientific(c.expected);
+			EXPECT_EQ(std::bit_cast<uint64_t>(shortest.to_float()), std::bit_cast<uint64_t>(c.expected)) << std_utf8(shortest);
+		}
+	}
+	EXPECT_EQ(String::num_scientific(DENORM_MIN), String("5e-324"));
+	EXPECT_EQ(String::num_scientific(NORMAL_MIN), String("2.2250738585072014e-308"));
+	EXPECT_EQ(String::num_scientific(MAX), String("1.7976931348623157e+308"));
+}
+
+// Every double's shortest text reads back through to_float to the same bits.
+TEST(StringNumbers, ShortestTextReadsBackThroughToFloat) {
+	std::mt19937_64 rng(99);
+	for (int i = 0; i < 20000; i++) {
+		const double value = std::bit_cast<double>(rng());
+		if (!std::isfinite(value)) {
+			continue;
+		}
+		const String text = String::num_scientific(value);
+		ASSERT_EQ(std::bit_cast<uint64_t>(text.to_float()), std::bit_cast<uint64_t>(value)) << std_utf8(text);
+	}
 }
 
 TEST(StringNumbers, HexAndBinaryLiterals) {

@@ -183,6 +183,45 @@ TEST(HashMap, RandomOperationsMatchAReference) {
 	EXPECT_EQ(m.begin(), m.end());
 }
 
+// Few distinct hashes, all homed in the last slots of the first tables: runs
+// longer than a lookup's first window, runs that wrap past the last slot, and
+// equal hashes on different keys.
+struct CrowdingHasher {
+	static uint32_t hash(int p_key) { return 20 + 23 * 47 * uint32_t(p_key % 5); }
+};
+
+TEST(HashMap, CrowdedAndWrappingRunsMatchAReference) {
+	std::mt19937 rng(77);
+	HashMap<int, int, CrowdingHasher> m;
+	std::unordered_map<int, int> ref;
+	for (int step = 0; step < 4000; step++) {
+		const int key = int(rng() % 60);
+		switch (rng() % 3) {
+			case 0:
+				ASSERT_EQ(m.erase(key), ref.erase(key) == 1) << "step " << step;
+				break;
+			case 1:
+				ASSERT_EQ(m.has(key), ref.count(key) == 1) << "step " << step;
+				break;
+			default:
+				m.insert(key, step);
+				ref[key] = step;
+				break;
+		}
+		if (step % 97 == 0) {
+			check_slots(m);
+		}
+	}
+	ASSERT_EQ(m.size(), ref.size());
+	for (int key = 0; key < 60; key++) {
+		const int *v = m.getptr(key);
+		ASSERT_EQ(v != nullptr, ref.count(key) == 1) << key;
+		if (v) {
+			EXPECT_EQ(*v, ref[key]);
+		}
+	}
+}
+
 TEST(HashMap, ElementsKeepTheirAddressesAcrossGrowth) {
 	HashMap<int, int> m;
 	int *first = &m[1];

@@ -31,6 +31,17 @@ TEST(HashFuncs, StringHashesAreDjb2OverCodePoints) {
 	EXPECT_EQ(HashMapHasherDefault::hash(CharString()), 5381u);
 }
 
+// The tables hash String keys eight code points at a time; every length, around
+// the block size and with code points above 16 bits, must give String::hash.
+TEST(HashFuncs, TableHashOfStringIsStringHashAtEveryLength) {
+	String text;
+	for (int len = 0; len <= 40; len++) {
+		EXPECT_EQ(HashMapHasherDefault::hash(text), text.hash()) << "length " << len;
+		EXPECT_EQ(hash_djb2_char32(text.get_data(), text.length()), String::hash(text.get_data(), text.length()));
+		text += char32_t(len % 3 == 0 ? 0x1F600 + len : (len % 3 == 1 ? U'a' + len : 0xFFFF0 + len));
+	}
+}
+
 TEST(HashFuncs, MurmurBufferMatchesTheReferenceVectors) {
 	const struct {
 		const char *data;

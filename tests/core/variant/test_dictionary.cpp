@@ -448,4 +448,31 @@ TEST(Dictionary, ReserveRefusesNegativeCapacity) {
 	EXPECT_EQ(capture.last().message, "New capacity must be non-negative.");
 }
 
+
+TEST(Dictionary, SetMovedStoresLikeSet) {
+	// Untyped: a repeated key keeps its place and takes the last value.
+	Dictionary d;
+	Variant first = String("one");
+	EXPECT_TRUE(d.set_moved("a", std::move(first)));
+	EXPECT_TRUE(d.set_moved("b", Variant(2)));
+	EXPECT_TRUE(d.set_moved("a", Variant(3)));
+	ASSERT_EQ(d.size(), 2);
+	EXPECT_EQ(String(d.keys()[0]), String("a"));
+	EXPECT_EQ(int(d["a"]), 3);
+
+	// Typed: the value is checked as set() checks it.
+	ErrorCapture capture;
+	Dictionary typed;
+	typed.set_typed(Variant::INT, StringName(), Variant(), Variant::INT, StringName(), Variant());
+	EXPECT_TRUE(typed.set_moved(1, Variant(2)));
+	EXPECT_FALSE(typed.set_moved(1, Variant("text")));
+	EXPECT_EQ(int(typed[1]), 2);
+
+	// Read-only: refused.
+	d.make_read_only();
+	EXPECT_FALSE(d.set_moved("c", Variant(4)));
+	EXPECT_EQ(d.size(), 2);
+	EXPECT_FALSE(capture.empty());
+}
+
 } // namespace
