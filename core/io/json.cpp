@@ -1533,6 +1533,18 @@ Variant JSON::to_native(const Variant &p_json, bool p_allow_objects) {
 	ERR_FAIL_COND_V(!dict.has("args"), Variant());              \
 	const Array args = dict[json_args_key];
 
+// A packed array of the given element type, each value converted from its
+// stored JSON value.
+template <typename P, typename E>
+static P json_packed(const Array &p_args) {
+	P packed;
+	packed.resize(p_args.size());
+	for (int i = 0; i < p_args.size(); i++) {
+		packed.set(i, p_args[i].operator E());
+	}
+	return packed;
+}
+
 static _FORCE_INLINE_ real_t json_real(const Array &p_args, int p_index) {
 	return real_t(p_args[p_index].operator double());
 }
@@ -1660,57 +1672,27 @@ static _NO_INLINE_ Variant json_leaf_to_native(const Dictionary &dict, Variant::
 
 		case Variant::PACKED_BYTE_ARRAY: {
 			JSON_LOAD_ARGS_ANY();
-			PackedByteArray packed;
-			packed.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				packed.set(i, args[i].operator uint8_t());
-			}
-			return packed;
+			return json_packed<PackedByteArray, uint8_t>(args);
 		}
 		case Variant::PACKED_INT32_ARRAY: {
 			JSON_LOAD_ARGS_ANY();
-			PackedInt32Array packed;
-			packed.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				packed.set(i, args[i].operator int32_t());
-			}
-			return packed;
+			return json_packed<PackedInt32Array, int32_t>(args);
 		}
 		case Variant::PACKED_INT64_ARRAY: {
 			JSON_LOAD_ARGS_ANY();
-			PackedInt64Array packed;
-			packed.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				packed.set(i, args[i].operator int64_t());
-			}
-			return packed;
+			return json_packed<PackedInt64Array, int64_t>(args);
 		}
 		case Variant::PACKED_FLOAT32_ARRAY: {
 			JSON_LOAD_ARGS_ANY();
-			PackedFloat32Array packed;
-			packed.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				packed.set(i, args[i].operator float());
-			}
-			return packed;
+			return json_packed<PackedFloat32Array, float>(args);
 		}
 		case Variant::PACKED_FLOAT64_ARRAY: {
 			JSON_LOAD_ARGS_ANY();
-			PackedFloat64Array packed;
-			packed.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				packed.set(i, args[i].operator double());
-			}
-			return packed;
+			return json_packed<PackedFloat64Array, double>(args);
 		}
 		case Variant::PACKED_STRING_ARRAY: {
 			JSON_LOAD_ARGS_ANY();
-			PackedStringArray packed;
-			packed.resize(args.size());
-			for (int i = 0; i < args.size(); i++) {
-				packed.set(i, args[i].operator String());
-			}
-			return packed;
+			return json_packed<PackedStringArray, String>(args);
 		}
 		case Variant::PACKED_VECTOR2_ARRAY: {
 			JSON_LOAD_ARGS_MULTIPLE_OF(2);
