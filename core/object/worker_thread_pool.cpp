@@ -4,6 +4,7 @@
 #include "core/object/message_queue.h"
 #include "core/object/script_language.h"
 #include "core/os/os.h"
+#include "core/register_core_types.h"
 #include "core/string/print_string.h"
 #include "core/templates/local_vector.h"
 
@@ -73,7 +74,10 @@ void WorkerThreadPool::_free_task(Task *p_task) {
 void WorkerThreadPool::_run_task(Task *p_task) {
 	ThreadData *curr_thread = _get_thread_data();
 
-	// Every task starts without a call-queue override; the thread's own comes back after.
+	// Every task starts without node access and without a call-queue override;
+	// the thread's own come back after.
+	const bool safe_for_nodes_backup = get_thread_safe_for_nodes();
+	set_thread_safe_for_nodes(false);
 	CallQueue *call_queue_backup = MessageQueue::get_singleton() != MessageQueue::get_main_singleton() ? MessageQueue::get_singleton() : nullptr;
 	MessageQueue::set_thread_override(nullptr);
 	// Announces the thread to the script languages once they are ready.
@@ -178,6 +182,7 @@ void WorkerThreadPool::_run_task(Task *p_task) {
 	}
 	lock.unlock();
 
+	set_thread_safe_for_nodes(safe_for_nodes_backup);
 	MessageQueue::set_thread_override(call_queue_backup);
 }
 

@@ -1,6 +1,7 @@
 #include "core/object/worker_thread_pool.h"
 
 #include "core/object/message_queue.h"
+#include "core/register_core_types.h"
 #include "tests/core/error_capture.h"
 #include "tests/core/object/function_callable.h"
 
@@ -392,14 +393,23 @@ TEST_F(WorkerThreadPoolTest, LowPriorityTasksWaitForTheirSlot) {
 	EXPECT_TRUE(second_ran.load());
 }
 
-TEST_F(WorkerThreadPoolTest, TasksStartWithoutCallQueueOverrideAndRestoreIt) {
-	make_pool(0);
+TEST_F(WorkerThreadPoolTest, TasksStartWithoutNodeAccessOrCallQueueOverrideAndRestoreThem) {
+	make_pool(0); // the task runs on this thread, which has both set
 	CallQueue private_queue;
 	MessageQueue::set_thread_override(&private_queue);
+	const bool safe_before = get_thread_safe_for_nodes();
+	set_thread_safe_for_nodes(true);
 	std::atomic<bool> override_seen{ true };
-	pool->wait_for_task_completion(pool->add_task(make_callable([&](const Variant **, int) { override_seen = MessageQueue::get_singleton() == &private_queue; })));
+	std::atomic<bool> node_access_seen{ true };
+	pool->wait_for_task_completion(pool->add_task(make_callable([&](const Variant **, int) {
+		override_seen = MessageQueue::get_singleton() == &private_queue;
+		node_access_seen = get_thread_safe_for_nodes();
+	})));
 	EXPECT_FALSE(override_seen.load());
+	EXPECT_FALSE(node_access_seen.load());
 	EXPECT_EQ(MessageQueue::get_singleton(), &private_queue);
+	EXPECT_TRUE(get_thread_safe_for_nodes());
+	set_thread_safe_for_nodes(safe_before);
 	MessageQueue::set_thread_override(nullptr);
 }
 
