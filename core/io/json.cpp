@@ -1107,6 +1107,17 @@ static Dictionary json_tagged(Variant::Type p_type) {
 	return d;
 }
 
+// The values of a packed array as JSON values of the stored type.
+template <typename P, typename S>
+static Array json_packed_args(const Variant &p_variant) {
+	const P packed = p_variant;
+	Array args;
+	for (const auto &v : packed) {
+		args.push_back(S(v));
+	}
+	return args;
+}
+
 static Dictionary json_tagged_args(Variant::Type p_type, const Array &p_args) {
 	Dictionary d = json_tagged(p_type);
 	d[json_args_key] = p_args;
@@ -1277,54 +1288,18 @@ static _NO_INLINE_ Variant json_leaf_from_native(const Variant &p_variant) {
 			return json_tagged_args(type, args);
 		}
 
-		case Variant::PACKED_BYTE_ARRAY: {
-			const PackedByteArray packed = p_variant;
-			Array args;
-			for (uint8_t v : packed) {
-				args.push_back(int64_t(v));
-			}
-			return json_tagged_args(type, args);
-		}
-		case Variant::PACKED_INT32_ARRAY: {
-			const PackedInt32Array packed = p_variant;
-			Array args;
-			for (int32_t v : packed) {
-				args.push_back(int64_t(v));
-			}
-			return json_tagged_args(type, args);
-		}
-		case Variant::PACKED_INT64_ARRAY: {
-			const PackedInt64Array packed = p_variant;
-			Array args;
-			for (int64_t v : packed) {
-				args.push_back(v);
-			}
-			return json_tagged_args(type, args);
-		}
-		case Variant::PACKED_FLOAT32_ARRAY: {
-			const PackedFloat32Array packed = p_variant;
-			Array args;
-			for (float v : packed) {
-				args.push_back(double(v));
-			}
-			return json_tagged_args(type, args);
-		}
-		case Variant::PACKED_FLOAT64_ARRAY: {
-			const PackedFloat64Array packed = p_variant;
-			Array args;
-			for (double v : packed) {
-				args.push_back(v);
-			}
-			return json_tagged_args(type, args);
-		}
-		case Variant::PACKED_STRING_ARRAY: {
-			const PackedStringArray packed = p_variant;
-			Array args;
-			for (const String &v : packed) {
-				args.push_back(v);
-			}
-			return json_tagged_args(type, args);
-		}
+		case Variant::PACKED_BYTE_ARRAY:
+			return json_tagged_args(type, json_packed_args<PackedByteArray, int64_t>(p_variant));
+		case Variant::PACKED_INT32_ARRAY:
+			return json_tagged_args(type, json_packed_args<PackedInt32Array, int64_t>(p_variant));
+		case Variant::PACKED_INT64_ARRAY:
+			return json_tagged_args(type, json_packed_args<PackedInt64Array, int64_t>(p_variant));
+		case Variant::PACKED_FLOAT32_ARRAY:
+			return json_tagged_args(type, json_packed_args<PackedFloat32Array, double>(p_variant));
+		case Variant::PACKED_FLOAT64_ARRAY:
+			return json_tagged_args(type, json_packed_args<PackedFloat64Array, double>(p_variant));
+		case Variant::PACKED_STRING_ARRAY:
+			return json_tagged_args(type, json_packed_args<PackedStringArray, String>(p_variant));
 		case Variant::PACKED_VECTOR2_ARRAY: {
 			const PackedVector2Array packed = p_variant;
 			Array args;

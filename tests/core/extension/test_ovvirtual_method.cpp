@@ -162,7 +162,7 @@ TEST_F(MainLoopExtensionTest, ExtensionHooksAnswerAndAreLookedUpOncePerObject) {
 	MainLoop *loop = make_loop("ExtTestLoop");
 
 	loop->initialize();
-	EXPECT_FALSE(loop->physics_process(2.0)); // Not implemented: looked up, remembered.
+	EXPECT_FALSE(loop->physics_process(2.0)); // The library has no such method: the lookup found none and remembers that.
 	EXPECT_FALSE(loop->physics_process(2.0));
 	EXPECT_FALSE(loop->process(0.5));
 	EXPECT_TRUE(loop->process(2.0));
