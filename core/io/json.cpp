@@ -104,8 +104,25 @@ static Error json_read_hex4(const char32_t *p_str, char32_t &r_value, String &r_
 // values that do not fit a double (with its warning for huge exponents).
 static int json_read_number(const char32_t *p_str, Variant &r_value) {
 	const char32_t *p = p_str;
-	if (*p == '-') {
+	const bool negative = *p == '-';
+	if (negative) {
 		p++;
+	}
+	// Whole numbers of up to 15 digits, the most common by far, are exact in a
+	// double: they need no decimal reader.
+	{
+		const char32_t *q = p;
+		uint64_t whole = 0;
+		while (json_is_digit(*q) && q - p < 16) {
+			whole = whole * 10 + uint64_t(*q - '0');
+			q++;
+		}
+		const int count = int(q - p);
+		if (count > 0 && count <= 15 && *q != '.' && *q != 'e' && *q != 'E' && !json_is_digit(*q)) {
+			const double value = double(whole);
+			r_value = negative ? -value : value;
+			return int(q - p_str);
+		}
 	}
 	bool point = false;
 	bool digits = false;
@@ -166,6 +183,18 @@ static int json_read_number(const char32_t *p_str, Variant &r_value) {
 static _FORCE_INLINE_ int json_skip_spaces(const char32_t *p_str, int p_index, int p_len) {
 #ifdef __SSE2__
 	const __m128i spaces = _mm_set1_epi32(' ');
+	// Indentation comes in runs: sixteen code points at a time, their four
+	// comparisons packed into one byte mask.
+	while (p_index + 16 <= p_len) {
+		const __m128i *blocks = reinterpret_cast<const __m128i *>(p_str + p_index);
+		const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(blocks), spaces), _mm_cmpeq_epi32(_mm_loadu_si128(blocks + 1), spaces));
+		const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(blocks + 2), spaces), _mm_cmpeq_epi32(_mm_loadu_si128(blocks + 3), spaces));
+		const int mask = _mm_movemask_epi8(_mm_packs_epi16(low, high));
+		if (mask != 0xFFFF) {
+			return p_index + __builtin_ctz(~unsigned(mask));
+		}
+		p_index += 16;
+	}
 	while (p_index + 4 <= p_len) {
 		const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p_str + p_index));
 		const int mask = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(block, spaces)));
@@ -570,7 +599,7 @@ Error JSON::Parser::parse_array(Variant &r_value, int p_depth) {
 		}
 
 		if (tk_type == TK_BRACKET_CLOSE) {
-			Array array;
+			Array &array = VariantInternal::make_array(r_value);
 			const int count = int(pending.size() - base);
 			if (count > 0) {
 				array.resize(count);
@@ -579,7 +608,6 @@ Error JSON::Parser::parse_array(Variant &r_value, int p_depth) {
 				}
 				pending.resize(base);
 			}
-			r_value = array;
 			return OK;
 		}
 
@@ -620,7 +648,7 @@ Error JSON::Parser::parse_object(Variant &r_value, int p_depth) {
 			}
 
 			if (tk_type == TK_CURLY_BRACKET_CLOSE) {
-				Dictionary object;
+				Dictionary &object = VariantInternal::make_dictionary(r_value);
 				const uint32_t count = pending.size() - base;
 				if (count > 0) {
 					// Past the smallest table, room for every pair at once saves
@@ -630,11 +658,10 @@ Error JSON::Parser::parse_object(Variant &r_value, int p_depth) {
 						object.reserve(int(pairs + pairs / 3 + 1));
 					}
 					for (uint32_t i = base; i < pending.size(); i += 2) {
-						object.set_moved(pending[i], std::move(pending[i + 1]));
+						object.set_moved(std::move(pending[i]), std::move(pending[i + 1]));
 					}
 					pending.resize(base);
 				}
-				r_value = object;
 				return OK;
 			}
 

@@ -25,6 +25,8 @@ struct HashMapElement {
 			data(p_key, p_value) {}
 	HashMapElement(const TKey &p_key, TValue &&p_value) :
 			data(p_key, std::move(p_value)) {}
+	HashMapElement(TKey &&p_key, TValue &&p_value) :
+			data(std::move(p_key), std::move(p_value)) {}
 };
 
 // A hash map whose entries are separate heap nodes with stable addresses,
@@ -187,11 +189,40 @@ private:
 		_place(fastmod(p_hash, HASH_TABLE_PRIME_INVERSES[_capacity_idx], HASH_TABLE_PRIMES[_capacity_idx]), 0, p_hash, p_value);
 	}
 
+	// An allocator may keep the slot tables too (alloc_table and free_table,
+	// given the table's size in bytes).
+	static constexpr bool ALLOCATOR_HAS_TABLES = requires(void *p_table, size_t p_bytes) {
+		Allocator::alloc_table(p_bytes);
+		Allocator::free_table(p_table, p_bytes);
+	};
+
+	static _FORCE_INLINE_ size_t _table_bytes(uint32_t p_capacity) {
+		return (sizeof(HashMapElement<TKey, TValue> *) + sizeof(uint32_t)) * p_capacity;
+	}
+
+	static _FORCE_INLINE_ void _free_table(HashMapElement<TKey, TValue> **p_elements, uint32_t p_capacity) {
+		if constexpr (ALLOCATOR_HAS_TABLES) {
+			Allocator::free_table(p_elements, _table_bytes(p_capacity));
+		} else {
+			Memory::free_static(p_elements);
+		}
+	}
+
+	// Both slot arrays share one block: the element pointers first, the hashes
+	// (all empty) after them. The block is released through _elements.
 	void _allocate_arrays(uint32_t p_capacity) {
-		_hashes = static_cast<uint32_t *>(Memory::alloc_static_zeroed(sizeof(uint32_t) * p_capacity));
-		_elements = static_cast<HashMapElement<TKey, TValue> **>(Memory::alloc_static(sizeof(HashMapElement<TKey, TValue> *) * p_capacity));
+		const size_t element_bytes = sizeof(HashMapElement<TKey, TValue> *) * p_capacity;
+		uint8_t *block;
+		if constexpr (ALLOCATOR_HAS_TABLES) {
+			block = static_cast<uint8_t *>(Allocator::alloc_table(_table_bytes(p_capacity)));
+		} else {
+			block = static_cast<uint8_t *>(Memory::alloc_static(_table_bytes(p_capacity)));
+		}
 		// A table that cannot get its slots cannot go on safely.
-		CRASH_COND_MSG(_hashes == nullptr || _elements == nullptr, "Out of memory");
+		CRASH_COND_MSG(block == nullptr, "Out of memory");
+		_elements = reinterpret_cast<HashMapElement<TKey, TValue> **>(block);
+		_hashes = reinterpret_cast<uint32_t *>(block + element_bytes);
+		memset(_hashes, EMPTY_HASH, sizeof(uint32_t) * p_capacity);
 	}
 
 	void _resize_and_rehash(uint32_t p_new_capacity_idx) {
@@ -218,12 +249,14 @@ private:
 			_insert_with_hash(old_hashes[i], old_elements[i]);
 		}
 
-		Memory::free_static(old_elements);
-		Memory::free_static(old_hashes);
+		_free_table(old_elements, old_capacity);
 	}
 
-	template <typename V>
-	HashMapElement<TKey, TValue> *_insert(const TKey &p_key, V &&p_value, bool p_front_insert = false) {
+	// A key given as an rvalue moves into a new element; a present key keeps
+	// its own.
+	template <typename K, typename V>
+	HashMapElement<TKey, TValue> *_insert(K &&p_new_key, V &&p_value, bool p_front_insert = false) {
+		const TKey &p_key = p_new_key;
 		const uint32_t hash = _hash(p_key);
 
 		if (_elements == nullptr) {
@@ -261,7 +294,7 @@ private:
 			grown = true;
 		}
 
-		HashMapElement<TKey, TValue> *elem = element_alloc.new_allocation(p_key, std::forward<V>(p_value));
+		HashMapElement<TKey, TValue> *elem = element_alloc.new_allocation(std::forward<K>(p_new_key), std::forward<V>(p_value));
 		CRASH_COND_MSG(elem == nullptr, "Out of memory");
 
 		if (_tail_element == nullptr) {
@@ -566,6 +599,11 @@ public:
 	Iterator insert(const TKey &p_key, const TValue &p_value, bool p_front_insert = false) {
 		return Iterator(_insert(p_key, p_value, p_front_insert));
 	}
+	// The same, taking the key and value over when the key is new (the value
+	// in any case).
+	Iterator insert(TKey &&p_key, TValue &&p_value, bool p_front_insert = false) {
+		return Iterator(_insert(std::move(p_key), std::move(p_value), p_front_insert));
+	}
 
 	/** Constructors **/
 
@@ -675,8 +713,7 @@ private:
 	void _destroy() {
 		_delete_all_elements();
 		if (_elements != nullptr) {
-			Memory::free_static(_elements);
-			Memory::free_static(_hashes);
+			_free_table(_elements, HASH_TABLE_PRIMES[_capacity_idx]);
 			_elements = nullptr;
 			_hashes = nullptr;
 		}

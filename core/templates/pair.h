@@ -49,6 +49,9 @@ struct KeyValue {
 	KeyValue(const K &p_key, V &&p_value) :
 			key(p_key),
 			value(std::move(p_value)) {}
+	KeyValue(K &&p_key, V &&p_value) :
+			key(std::move(p_key)),
+			value(std::move(p_value)) {}
 	KeyValue(const Pair<K, V> &p_pair) :
 			key(p_pair.first),
 			value(p_pair.second) {}

@@ -4,6 +4,7 @@
 #include "core/math/random_pcg.h"
 #include "core/object/script_language.h"
 #include "core/templates/hashfuncs.h"
+#include "core/templates/paged_allocator.h"
 #include "core/templates/safe_refcount.h"
 #include "core/templates/sort_array.h"
 #include "core/templates/vector.h"
@@ -52,7 +53,7 @@ void Array::_unref() const {
 		if (_p->read_only) {
 			memdelete(_p->read_only);
 		}
-		memdelete(_p);
+		SharedPagedAllocator<ArrayStorage>::free(_p);
 	}
 	_p = nullptr;
 }
@@ -946,13 +947,13 @@ Array::Array(const Array &p_from) {
 }
 
 Array::Array(const Array &p_from, uint32_t p_type, const StringName &p_class_name, const Variant &p_script) {
-	_p = memnew(ArrayStorage);
+	_p = SharedPagedAllocator<ArrayStorage>::alloc();
 	set_typed(p_type, p_class_name, p_script);
 	assign(p_from);
 }
 
 Array::Array(std::initializer_list<Variant> p_init) {
-	_p = memnew(ArrayStorage);
+	_p = SharedPagedAllocator<ArrayStorage>::alloc();
 	_p->array.resize(int64_t(p_init.size()));
 	Variant *write = _p->array.ptrw();
 	for (const Variant &element : p_init) {
@@ -961,7 +962,7 @@ Array::Array(std::initializer_list<Variant> p_init) {
 }
 
 Array::Array() {
-	_p = memnew(ArrayStorage);
+	_p = SharedPagedAllocator<ArrayStorage>::alloc();
 }
 
 Array::~Array() {

@@ -3,14 +3,40 @@
 #include "core/io/resource.h"
 #include "core/object/script_language.h"
 #include "core/templates/hash_map.h"
+#include "core/templates/paged_allocator.h"
 #include "core/templates/safe_refcount.h"
 #include "core/variant/container_type_validate.h"
 #include "core/variant/variant.h"
 
 #include <cstring>
 
-typedef HashMap<Variant, Variant, HashMapHasherDefault, StringLikeVariantComparator> DictionaryMap;
 typedef HashMapElement<Variant, Variant> DictionaryElement;
+
+// Documents read from text make and drop dictionaries by the thousand, most of
+// them small: their pairs, and the slot tables of the smallest size that every
+// small dictionary has, come from pools.
+class DictionaryAllocator : public SharedPagedAllocator<DictionaryElement> {
+	static constexpr size_t SMALL_TABLE_BYTES = (sizeof(DictionaryElement *) + sizeof(uint32_t)) * HASH_TABLE_PRIMES[HASH_TABLE_MIN_CAPACITY_INDEX];
+	typedef PagedRawBlock<SMALL_TABLE_BYTES> SmallTable;
+
+public:
+	static void *alloc_table(size_t p_bytes) {
+		if (p_bytes == SMALL_TABLE_BYTES) {
+			return SharedPagedAllocator<SmallTable>::alloc();
+		}
+		return Memory::alloc_static(p_bytes);
+	}
+
+	static void free_table(void *p_table, size_t p_bytes) {
+		if (p_bytes == SMALL_TABLE_BYTES) {
+			SharedPagedAllocator<SmallTable>::free(static_cast<SmallTable *>(p_table));
+			return;
+		}
+		Memory::free_static(p_table);
+	}
+};
+
+typedef HashMap<Variant, Variant, HashMapHasherDefault, StringLikeVariantComparator, DictionaryAllocator> DictionaryMap;
 
 // The shared data behind every handle of one dictionary.
 class DictionaryData {
@@ -225,19 +251,13 @@ bool Dictionary::set(const Variant &p_key, const Variant &p_value) {
 	return bool(_p->variant_map.insert(key, value));
 }
 
-bool Dictionary::set_moved(const Variant &p_key, Variant &&p_value) {
+bool Dictionary::set_moved(Variant &&p_key, Variant &&p_value) {
 	ERR_FAIL_COND_V_MSG(_p->read_only, false, "Dictionary is in read-only state.");
 	if (unlikely(_p->typed_key.type != Variant::NIL || _p->typed_value.type != Variant::NIL)) {
 		return set(p_key, p_value);
 	}
-	// One hash of the key: the pair goes in with an empty value, which then
-	// takes the contents (a present key keeps its place, as with set()).
-	DictionaryMap::Iterator it = _p->variant_map.insert(p_key, Variant());
-	if (unlikely(!it)) {
-		return false;
-	}
-	it->value = std::move(p_value);
-	return true;
+	// One hash of the key; a present key keeps its place, as with set().
+	return bool(_p->variant_map.insert(std::move(p_key), std::move(p_value)));
 }
 
 int Dictionary::size() const {
@@ -448,7 +468,7 @@ void Dictionary::_unref() const {
 		if (_p->fallback_value) {
 			memdelete(_p->fallback_value);
 		}
-		memdelete(_p);
+		SharedPagedAllocator<DictionaryData>::free(_p);
 	}
 	_p = nullptr;
 }
@@ -814,7 +834,7 @@ const void *Dictionary::id() const {
 }
 
 Dictionary::Dictionary(const Dictionary &p_base, uint32_t p_key_type, const StringName &p_key_class_name, const Variant &p_key_script, uint32_t p_value_type, const StringName &p_value_class_name, const Variant &p_value_script) {
-	_p = memnew(DictionaryData);
+	_p = SharedPagedAllocator<DictionaryData>::alloc();
 	set_typed(p_key_type, p_key_class_name, p_key_script, p_value_type, p_value_class_name, p_value_script);
 	assign(p_base);
 }
@@ -825,11 +845,11 @@ Dictionary::Dictionary(const Dictionary &p_from) {
 }
 
 Dictionary::Dictionary() {
-	_p = memnew(DictionaryData);
+	_p = SharedPagedAllocator<DictionaryData>::alloc();
 }
 
 Dictionary::Dictionary(std::initializer_list<KeyValue<Variant, Variant>> p_init) {
-	_p = memnew(DictionaryData);
+	_p = SharedPagedAllocator<DictionaryData>::alloc();
 	for (const KeyValue<Variant, Variant> &E : p_init) {
 		operator[](E.key) = E.value;
 	}

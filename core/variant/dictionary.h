@@ -64,9 +64,10 @@ public:
 	Variant get(const Variant &p_key, const Variant &p_default) const;
 	Variant get_or_add(const Variant &p_key, const Variant &p_default);
 	bool set(const Variant &p_key, const Variant &p_value);
-	// As set(), taking over the value's contents instead of copying them (the
-	// readers that build a new dictionary store each value this way).
-	bool set_moved(const Variant &p_key, Variant &&p_value);
+	// As set(), taking over the key's and the value's contents instead of
+	// copying them (the readers that build a new dictionary store each pair
+	// this way). A key already present keeps its own.
+	bool set_moved(Variant &&p_key, Variant &&p_value);
 
 	int size() const;
 	bool is_empty() const;

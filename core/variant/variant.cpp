@@ -443,28 +443,6 @@ void Variant::_assign(const Variant &p_variant) {
 	}
 }
 
-void Variant::operator=(Variant &&p_variant) {
-	if (unlikely(this == &p_variant)) {
-		return;
-	}
-	// The source's payload is taken before the old value goes (the old value may
-	// own the source).
-	const Type new_type = p_variant.type;
-	uint8_t payload[sizeof(_data._mem)];
-	memcpy(payload, (const void *)p_variant._data._mem, sizeof(payload));
-	p_variant.type = NIL;
-
-	clear();
-	type = new_type;
-	memcpy((void *)_data._mem, payload, sizeof(payload));
-}
-
-Variant::Variant(Variant &&p_variant) {
-	type = p_variant.type;
-	memcpy((void *)_data._mem, (const void *)p_variant._data._mem, sizeof(_data._mem));
-	p_variant.type = NIL;
-}
-
 void Variant::zero() {
 	switch (type) {
 		case NIL:

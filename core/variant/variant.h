@@ -451,7 +451,21 @@ public:
 		}
 		_assign(p_variant);
 	}
-	void operator=(Variant &&p_variant);
+	_FORCE_INLINE_ void operator=(Variant &&p_variant) {
+		if (unlikely(this == &p_variant)) {
+			return;
+		}
+		// The source's payload is taken before the old value goes (the old
+		// value may own the source).
+		const Type new_type = p_variant.type;
+		alignas(8) uint8_t payload[sizeof(_data._mem)];
+		memcpy(payload, (const void *)p_variant._data._mem, sizeof(payload));
+		p_variant.type = NIL;
+
+		clear();
+		type = new_type;
+		memcpy((void *)_data._mem, payload, sizeof(payload));
+	}
 
 	_FORCE_INLINE_ Variant(const Variant &p_variant) {
 		if (likely(!needs_deinit[p_variant.type])) {
@@ -461,7 +475,11 @@ public:
 		}
 		_copy_from(p_variant);
 	}
-	Variant(Variant &&p_variant);
+	_FORCE_INLINE_ Variant(Variant &&p_variant) {
+		type = p_variant.type;
+		memcpy((void *)_data._mem, (const void *)p_variant._data._mem, sizeof(_data._mem));
+		p_variant.type = NIL;
+	}
 	_FORCE_INLINE_ Variant() {}
 	_FORCE_INLINE_ ~Variant() {
 		if (unlikely(needs_deinit[type])) {

@@ -27,4 +27,19 @@ public:
 	static _FORCE_INLINE_ const Variant::PackedArrayRefBase *get_packed_holder(const Variant &p_v) { return p_v._data.packed_array; }
 
 	static _FORCE_INLINE_ const Variant::ObjData &get_obj(const Variant &p_v) { return p_v._get_obj(); }
+
+	// Makes the value a new empty container built in place and hands it out
+	// (readers that build documents fill it without a copy of the handle).
+	static _FORCE_INLINE_ Dictionary &make_dictionary(Variant &r_v) {
+		r_v.clear();
+		Dictionary *dictionary = memnew_placement(r_v._data._mem, Dictionary);
+		r_v.type = Variant::DICTIONARY;
+		return *dictionary;
+	}
+	static _FORCE_INLINE_ Array &make_array(Variant &r_v) {
+		r_v.clear();
+		Array *array = memnew_placement(r_v._data._mem, Array);
+		r_v.type = Variant::ARRAY;
+		return *array;
+	}
 };

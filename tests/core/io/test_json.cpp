@@ -111,6 +111,35 @@ TEST(JSON, ParsesValuesOfEveryKind) {
 	EXPECT_EQ(Array(d["c"]).size(), 0);
 }
 
+TEST(JSON, NumbersReadExactlyOnEitherSideOfTheWholeNumberPath) {
+	struct Case {
+		const char *text;
+		double value;
+	};
+	const Case cases[] = {
+		{ "0", 0.0 },
+		{ "-7", -7.0 },
+		{ "999999999999999", 999999999999999.0 }, // 15 digits
+		{ "-999999999999999", -999999999999999.0 },
+		{ "9007199254740993", 9007199254740992.0 }, // 16 digits, rounded to even
+		{ "12345678901234567890", 12345678901234567890.0 },
+		{ "0012", 12.0 },
+		{ "15.5", 15.5 },
+		{ "15e2", 1500.0 },
+		{ "15E-1", 1.5 },
+		{ "123456789012345.5", 123456789012345.5 },
+	};
+	for (const Case &c : cases) {
+		const Variant v = JSON::parse_string(u8((std::string("[") + c.text + "]").c_str()));
+		ASSERT_EQ(v.get_type(), Variant::ARRAY) << c.text;
+		const Variant n = Array(v)[0];
+		EXPECT_EQ(n.get_type(), Variant::FLOAT) << c.text;
+		EXPECT_EQ(double(n), c.value) << c.text;
+	}
+	// Negative zero keeps its sign.
+	EXPECT_TRUE(std::signbit(double(Array(JSON::parse_string(u8("[-0]")))[0])));
+}
+
 TEST(JSON, AcceptsTrailingCommasAndKeepsTheFirstPositionOfARepeatedKey) {
 	const Array a = JSON::parse_string("[1, 2,]");
 	EXPECT_EQ(a.size(), 2);
@@ -367,7 +396,7 @@ TEST(JSON, RecurringAndNearlyAlikeTextsReadBackExactly) {
 TEST(JSON, DelimitersAndLineBreaksAreFoundAtEveryOffset) {
 	// Runs of blanks and plain string parts of every length around the sizes
 	// the reader scans in one step, up to the very end of the text.
-	for (int n = 0; n < 10; n++) {
+	for (int n = 0; n < 40; n++) {
 		const std::string spaces(size_t(n), ' ');
 		const std::string letters(size_t(n), 'a');
 

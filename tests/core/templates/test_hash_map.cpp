@@ -67,6 +67,33 @@ TEST(HashMap, GrowsAtThreeQuartersThroughThePrimes) {
 	check_slots(m);
 }
 
+TEST(HashMap, InsertByMoveTakesANewKeyAndKeepsAPresentOne) {
+	HashMap<String, String> m;
+	String key = "alpha";
+	const char32_t *text = key.get_data();
+	m.insert(std::move(key), String("1"));
+	ASSERT_EQ(m.size(), 1u);
+	// The key's text moved into the map: no copy was made.
+	EXPECT_EQ(m.begin()->key.get_data(), text);
+
+	String again = "alpha";
+	HashMap<String, String>::Iterator it = m.insert(std::move(again), String("2"));
+	EXPECT_EQ(m.size(), 1u);
+	EXPECT_EQ(it->key.get_data(), text);
+	EXPECT_EQ(it->value, "2");
+	// Many keys moved in through growth and erasure stay found.
+	for (int i = 0; i < 200; i++) {
+		m.insert(itos(i), itos(i * 2));
+	}
+	for (int i = 0; i < 200; i += 3) {
+		m.erase(itos(i));
+	}
+	for (int i = 0; i < 200; i++) {
+		EXPECT_EQ(m.has(itos(i)), i % 3 != 0) << i;
+	}
+	EXPECT_EQ(m["alpha"], "2");
+}
+
 TEST(HashMap, AZeroHashIsStoredAsOneAndCollisionsAreToldApart) {
 	HashMap<int, int, CollidingHasher> m;
 	m.insert(0, 100);

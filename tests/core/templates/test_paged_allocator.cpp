@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <new>
 #include <set>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -65,6 +67,117 @@ TEST(PagedAllocator, ConfigureIsRefusedOncePagesExist) {
 	ASSERT_EQ(capture.reports().size(), 1u);
 	EXPECT_EQ(capture.reports()[0].error, "Condition \"page_pool != nullptr\" is true.");
 	pool.free(t);
+}
+
+} // namespace
+
+namespace {
+
+struct PoolItem {
+	static inline std::atomic<int> live{ 0 };
+	int64_t value;
+	char pad[40];
+	explicit PoolItem(int64_t p_value) :
+			value(p_value) { live++; }
+	~PoolItem() { live--; }
+};
+
+// Each test uses its own type, so that each starts from an empty pool.
+template <int N>
+struct Tagged : PoolItem {
+	using PoolItem::PoolItem;
+};
+
+TEST(ThreadCachedPool, ReusesTheLastReleasedSlotAndKeepsObjectsApart) {
+	using Pool = ThreadCachedPool<Tagged<1>>;
+	std::vector<Tagged<1> *> items;
+	std::set<void *> distinct;
+	// More than two batches, so that slots travel to the shared pool and back.
+	const int count = int(Pool::get_batch_size()) * 5 + 3;
+	for (int i = 0; i < count; i++) {
+		items.push_back(Pool::alloc(i));
+		distinct.insert(items.back());
+	}
+	EXPECT_EQ(int(distinct.size()), count);
+	for (int i = 0; i < count; i++) {
+		ASSERT_EQ(items[size_t(i)]->value, i);
+	}
+	for (Tagged<1> *item : items) {
+		Pool::free(item);
+	}
+	EXPECT_LE(Pool::get_local_free_count(), 2 * Pool::get_batch_size());
+	Tagged<1> *last = items.back();
+	Tagged<1> *again = Pool::alloc(7);
+	EXPECT_EQ(again, last);
+	EXPECT_EQ(again->value, 7);
+	Pool::free(again);
+
+	// Every slot handed out again is one of those made before: nothing is lost.
+	std::set<void *> reused;
+	std::vector<Tagged<1> *> second;
+	for (int i = 0; i < count; i++) {
+		second.push_back(Pool::alloc(i));
+		reused.insert(second.back());
+	}
+	EXPECT_EQ(reused, distinct);
+	for (Tagged<1> *item : second) {
+		Pool::free(item);
+	}
+}
+
+TEST(ThreadCachedPool, ObjectsCrossThreadsAndAThreadsSlotsOutliveIt) {
+	using Pool = ThreadCachedPool<Tagged<2>>;
+	const int live_before = PoolItem::live;
+	constexpr int THREADS = 6;
+	constexpr int PER_THREAD = 1000;
+	std::vector<std::vector<Tagged<2> *>> made(THREADS);
+	std::vector<std::thread> threads;
+	for (int t = 0; t < THREADS; t++) {
+		threads.emplace_back([&made, t]() {
+			for (int i = 0; i < PER_THREAD; i++) {
+				made[size_t(t)].push_back(Pool::alloc(int64_t(t) * PER_THREAD + i));
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(PoolItem::live - live_before, THREADS * PER_THREAD);
+
+	// Released by other threads than the ones that made them, which then end.
+	std::set<void *> all;
+	threads.clear();
+	for (int t = 0; t < THREADS; t++) {
+		for (int i = 0; i < PER_THREAD; i++) {
+			Tagged<2> *item = made[size_t(t)][size_t(i)];
+			ASSERT_EQ(item->value, int64_t(t) * PER_THREAD + i);
+			all.insert(item);
+		}
+		threads.emplace_back([&made, t]() {
+			for (Tagged<2> *item : made[size_t((t + 1) % THREADS)]) {
+				Pool::free(item);
+			}
+		});
+	}
+	for (std::thread &thread : threads) {
+		thread.join();
+	}
+	EXPECT_EQ(PoolItem::live, live_before);
+	EXPECT_EQ(int(all.size()), THREADS * PER_THREAD);
+
+	// The slots the ended threads held went back to the shared pool: taking as
+	// many again makes no new page.
+	std::vector<Tagged<2> *> again;
+	for (int i = 0; i < THREADS * PER_THREAD; i++) {
+		again.push_back(Pool::alloc(i));
+		EXPECT_TRUE(all.count(again.back()) == 1) << "slot " << i << " is new";
+		if (HasFailure()) {
+			break;
+		}
+	}
+	for (Tagged<2> *item : again) {
+		Pool::free(item);
+	}
 }
 
 } // namespace
