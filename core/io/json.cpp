@@ -177,6 +177,12 @@ static int json_read_number(const char32_t *p_str, Variant &r_value) {
 	return len;
 }
 
+// A space, tab, carriage return or line feed.
+static _FORCE_INLINE_ bool json_is_blank(char32_t c) {
+	constexpr uint64_t BLANKS = (uint64_t(1) << ' ') | (uint64_t(1) << '\t') | (uint64_t(1) << '\r') | (uint64_t(1) << '\n');
+	return c <= ' ' && ((BLANKS >> c) & 1) != 0;
+}
+
 // The first index from p_index on that does not hold a space (indented text
 // is mostly spaces). Whole blocks are compared only where they end before the
 // terminator at p_len.
@@ -244,21 +250,22 @@ static _FORCE_INLINE_ int json_skip_plain(const char32_t *p_str, int p_index, in
 
 // Texts that recur in a document (keys above all) are made into a String once
 // and shared by every value that holds them: a String copies on write, so the
-// sharing cannot be seen through the values. Long texts are not worth a lookup,
-// and the table has a fixed size (it lives on the stack: a heap block of this
-// size would make the allocator tidy its free lists on every document), so a
-// document of unique texts costs little more than without it.
+// sharing cannot be seen through the values. Long texts are not worth a lookup.
+// The table is a cache of pairs of entries: a text is looked for in its pair
+// only, and a new text takes the pair's first place, pushing the older one
+// out, so that the texts still recurring stay however many others pass. It has
+// a fixed size and lives on the stack (a heap block of this size would make the
+// allocator tidy its free lists on every document), so a document of unique
+// texts costs little more than without it.
 class JSONStringCache {
 	struct Entry {
-		uint32_t hash = 0; // 0 marks a free slot.
+		uint32_t hash = 0; // 0 marks a free place.
 		String text;
 	};
 
-	static constexpr uint32_t SLOTS = 1024;
-	static constexpr uint32_t MAX_ENTRIES = SLOTS / 2;
+	static constexpr uint32_t PAIRS = 512;
 
-	Entry slots[SLOTS];
-	uint32_t used = 0;
+	Entry entries[PAIRS * 2];
 
 	// From the length and up to six code points (the first, middle and last
 	// pairs): recurring texts are found by the comparison that follows, and a
@@ -276,8 +283,16 @@ class JSONStringCache {
 		} else {
 			h ^= uint64_t(p_chars[0]) * 0xC2B2AE3D27D4EB4Full;
 		}
-		h ^= h >> 32;
+		// Texts alike but for a few code points (numbered keys) must still
+		// land in different pairs: every bit of the mix reaches the low ones.
+		h ^= h >> 33;
+		h *= 0xFF51AFD7ED558CCDull;
+		h ^= h >> 33;
 		return uint32_t(h) | 1;
+	}
+
+	static _FORCE_INLINE_ bool _holds(const Entry &p_entry, uint32_t p_hash, const char32_t *p_chars, int p_len) {
+		return p_entry.hash == p_hash && p_entry.text.length() == p_len && memcmp(p_entry.text.get_data(), p_chars, size_t(p_len) * sizeof(char32_t)) == 0;
 	}
 
 public:
@@ -294,25 +309,24 @@ public:
 			return;
 		}
 		const uint32_t hash = _hash(p_chars, p_len);
-		uint32_t idx = (hash >> 3) & (SLOTS - 1);
-		while (true) {
-			Entry &e = slots[idx];
-			if (e.hash == 0) {
-				break;
-			}
-			if (e.hash == hash && e.text.length() == p_len && memcmp(e.text.get_data(), p_chars, size_t(p_len) * sizeof(char32_t)) == 0) {
-				r_value = e.text;
-				return;
-			}
-			idx = (idx + 1) & (SLOTS - 1);
+		Entry *pair = &entries[(hash % PAIRS) * 2];
+		if (_holds(pair[0], hash, p_chars, p_len)) {
+			r_value = pair[0].text;
+			return;
 		}
-		const String text = json_string_from(p_chars, p_len);
+		if (_holds(pair[1], hash, p_chars, p_len)) {
+			// The text found last comes first.
+			std::swap(pair[0].hash, pair[1].hash);
+			std::swap(pair[0].text, pair[1].text);
+			r_value = pair[0].text;
+			return;
+		}
+		String text = json_string_from(p_chars, p_len);
 		r_value = text;
-		if (used < MAX_ENTRIES) {
-			slots[idx].hash = hash;
-			slots[idx].text = text;
-			used++;
-		}
+		pair[1].hash = pair[0].hash;
+		pair[1].text = std::move(pair[0].text);
+		pair[0].hash = hash;
+		pair[0].text = std::move(text);
 	}
 };
 
@@ -341,7 +355,7 @@ public:
 	int line = 0;
 	String &err_str;
 
-	Error get_token();
+	_FORCE_INLINE_ Error get_token();
 	Error parse_value(Variant &r_value, int p_depth);
 	Error parse_array(Variant &r_value, int p_depth);
 	Error parse_object(Variant &r_value, int p_depth);
@@ -460,7 +474,7 @@ Error JSON::Parser::get_token() {
 	while (true) {
 		char32_t c = str[index];
 		// Blanks between tokens, the most frequent characters of indented text.
-		while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+		while (json_is_blank(c)) {
 			if (c == '\n') {
 				line++;
 			} else if (c == ' ') {

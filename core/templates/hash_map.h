@@ -274,7 +274,8 @@ private:
 		// The new element's pointer usually lands in the home slot: fetch that
 		// line while the walk reads the hashes.
 		__builtin_prefetch(&_elements[pos], 1);
-		while (true) {
+		// An empty table would stop the walk at the home slot: it is not read.
+		while (_size != 0) {
 			const uint32_t slot_hash = _hashes[pos];
 			if (slot_hash == hash && _keys_equal(slot_hash, _elements[pos]->data.key, p_key)) {
 				_elements[pos]->data.value = std::forward<V>(p_value);
@@ -339,6 +340,8 @@ private:
 		HashMapElement<TKey, TValue> *current = _tail_element;
 		while (current != nullptr) {
 			HashMapElement<TKey, TValue> *prev = current->prev;
+			// The next element comes in while this one's key and value go.
+			__builtin_prefetch(prev);
 			element_alloc.delete_allocation(current);
 			current = prev;
 		}

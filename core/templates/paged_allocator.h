@@ -265,7 +265,13 @@ class ThreadCachedPool {
 	static Slot *_take() {
 		Local &l = local;
 		if (likely(l.count > 0)) {
-			return l.slots[--l.count];
+			Slot *slot = l.slots[--l.count];
+			// Objects are usually made in runs: the next one's memory comes in
+			// while this one is filled.
+			if (l.count > 0) {
+				__builtin_prefetch(l.slots[l.count - 1], 1);
+			}
+			return slot;
 		}
 		if (unlikely(l.closed)) {
 			// The thread is past its own list: the rest goes straight back.
